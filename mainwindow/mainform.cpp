@@ -1,0 +1,3 @@
+#include "mainwindow/mainform.h"
+
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Opens a document in the desktop's default viewer and returns at once; the outcome is not
+// looked at.
+void OpenDocument(const std::string &path);
+
+} // namespace platform

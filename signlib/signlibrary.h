@@ -1,0 +1,92 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace signlib {
+
+// The separator of every path the library builds.
+inline constexpr char PathDelimiter = '/';
+
+inline constexpr const char *DangerSignsFolder = "Bilder/Allgemeine und Besondere Gefahrzeichen";
+inline constexpr const char *NewSignsFolder = "Bilder/Neue Verkehrszeichen seit 2020";
+
+struct AnswerListResult
+{
+    std::vector<std::string> lines;
+    std::string question;
+    std::string missingMessage;
+
+    bool operator==(const AnswerListResult &) const = default;
+};
+
+struct AnswerVerdict
+{
+    bool judged = false;
+    bool right = false;
+    std::string meaning;
+
+    bool operator==(const AnswerVerdict &) const = default;
+};
+
+// The sign library: where the groups lie, the pictures of the selected group and the sign
+// that the quiz shows. All text is bytes, as the files hold them.
+class SignLibrary
+{
+public:
+    // The working directory with one trailing separator: "/home/u" -> "/home/u/", "/" -> "/".
+    static std::string BaseDirFrom(std::string workingDirectory);
+
+    // BaseDir from the process's working directory.
+    void DetermineBaseDir();
+
+    // Sets NewSignsDir and DangerSignsDir from BaseDir and yields the fatal message for the
+    // first of them that is not a folder (NewSignsDir is tested first), else "".
+    std::string CheckGroupFolders();
+
+    // 0 selects DangerSignsDir, 1 NewSignsDir; every other index keeps CurrentGroupDir.
+    void SelectGroup(int index);
+
+    // Replaces PictureFiles by the non-folder entries of dir whose lower-cased extension occurs
+    // in acceptText, in the file system's listing order. With ".jpg", "a.JPG", "b.jp", "c.j"
+    // and "d." are taken, "e.jpeg" and "text.txt" are not.
+    void FindPictureFiles(std::string dir, const std::string &acceptText);
+
+    // Reads CurrentGroupDir's catalogue and builds the answer list for one picture.
+    // Throws PlatformError when the catalogue exists but cannot be read.
+    AnswerListResult BuildAnswerList(const std::string &picturePath);
+
+    // Judges an answer-list line ("meaning\t\tkey") against CurrentPictureName.
+    AnswerVerdict JudgeAnswerLine(const std::string &line) const;
+
+    // Index of the first line equal to CorrectAnswerLine regardless of letter case, or -1.
+    int FindCorrectLine(const std::vector<std::string> &lines) const;
+
+    std::string BaseDir;
+    std::string NewSignsDir;
+    std::string DangerSignsDir;
+    std::string CurrentGroupDir;
+    std::vector<std::string> PictureFiles;
+
+    std::string CurrentPictureName;
+    std::string CorrectAnswerLine;
+    std::string SignNumber;
+    // Whether the whole catalogue last read is valid UTF-8; it is Windows-1252 otherwise.
+    bool CatalogueIsUtf8 = false;
+};
+
+// Splits catalogue text into lines: the text ends at the first NUL; CR LF, CR and LF each end
+// a line (LF CR is two breaks); a final break starts no line; each line is cut to 4096 bytes.
+std::vector<std::string> SplitCatalogueLines(std::string_view text);
+
+// The message for a missing folder or file, as the information box shows it.
+std::string MissingFolderMessage(const std::string &folder);
+std::string MissingFileMessage(const std::string &file);
+
+// The line to show at the top of the answer list so that the right line stands at a random
+// visible row: correctIndex - r, r drawn uniformly from 0 to listHeight / itemHeight - 1
+// (0 when no whole row fits), from a generator reseeded from the clock before the draw.
+int ChooseTopIndex(int correctIndex, int listHeight, int itemHeight);
+
+} // namespace signlib

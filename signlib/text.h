@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace signlib {
+
+// Removes the characters with codes 0 to 32 from both ends: " \t101\r" -> "101".
+std::string Trim(std::string_view text);
+
+// True when the text is empty or made only of characters with codes 0 to 32.
+bool IsBlank(std::string_view text);
+
+// Lower-cases the letters A to Z only; every other byte stays as it is.
+std::string LowerAsciiLetters(std::string_view text);
+
+// From the last dot to the end, dot included; empty without a dot: "a.b.JPG" -> ".JPG".
+std::string Extension(std::string_view fileName);
+
+// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, nothing
+// above U+10FFFF). A catalogue that is shows as UTF-8, any other as Windows-1252.
+bool IsValidUtf8(std::string_view bytes);
+
+// The number conversion of the settings file: optional leading spaces, an optional sign,
+// then decimal digits, or hexadecimal digits after "$", "x", "X", "0x" or "0X", and nothing
+// after them; the value must fit a signed 32-bit integer. Anything else throws
+// PlatformError("'<text>' ist kein gültiger Integerwert"). " -12" -> -12, "$1F" -> 31.
+int StrToInt(const std::string &text);
+
+} // namespace signlib
