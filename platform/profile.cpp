@@ -1,1 +1,390 @@
-// Filled in next.
+#include "platform/profile.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// The Windows functions fill a 255-byte buffer, terminating NUL included.
+constexpr std::size_t MaxValueLength = 254;
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+enum class LineKind { Other, Section, Key };
+
+// One line of the file, as offsets into its bytes so that untouched lines can be copied as they
+// are.
+struct Line
+{
+    std::size_t begin = 0;
+    std::size_t textEnd = 0; // before the CR LF or LF
+    std::size_t end = 0;     // after the line break, if there is one
+    LineKind kind = LineKind::Other;
+    std::string_view name;      // section or key name, blanks removed
+    std::size_t valueBegin = 0; // key lines: the value without surrounding blanks
+    std::size_t valueEnd = 0;
+};
+
+Line parseLine(std::string_view content, std::size_t begin, std::size_t textEnd, std::size_t end)
+{
+    Line line;
+    line.begin = begin;
+    line.textEnd = textEnd;
+    line.end = end;
+
+    std::size_t pos = begin;
+    if (begin == 0 && content.starts_with(Utf8Bom))
+        pos = Utf8Bom.size();
+    while (pos < textEnd && isBlank(content[pos]))
+        ++pos;
+    const std::string_view text = content.substr(pos, textEnd - pos);
+    if (text.empty() || text.front() == ';' || text.front() == '#')
+        return line;
+
+    if (text.front() == '[') {
+        const std::size_t close = text.find(']');
+        if (close != std::string_view::npos) {
+            line.kind = LineKind::Section;
+            line.name = trimmed(text.substr(1, close - 1));
+        }
+        return line;
+    }
+
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos)
+        return line;
+    line.kind = LineKind::Key;
+    line.name = trimmed(text.substr(0, equals));
+    std::size_t valueBegin = pos + equals + 1;
+    std::size_t valueEnd = textEnd;
+    while (valueBegin < valueEnd && isBlank(content[valueBegin]))
+        ++valueBegin;
+    while (valueEnd > valueBegin && isBlank(content[valueEnd - 1]))
+        --valueEnd;
+    line.valueBegin = valueBegin;
+    line.valueEnd = valueEnd;
+    return line;
+}
+
+std::vector<Line> splitLines(std::string_view content)
+{
+    std::vector<Line> lines;
+    std::size_t begin = 0;
+    while (begin < content.size()) {
+        const std::size_t newline = content.find('\n', begin);
+        const std::size_t end = newline == std::string_view::npos ? content.size() : newline + 1;
+        std::size_t textEnd = newline == std::string_view::npos ? content.size() : newline;
+        if (textEnd > begin && content[textEnd - 1] == '\r')
+            --textEnd;
+        lines.push_back(parseLine(content, begin, textEnd, end));
+        begin = end;
+    }
+    return lines;
+}
+
+struct Location
+{
+    std::optional<std::size_t> section;     // index of the header line
+    std::optional<std::size_t> key;         // index of the key's line
+    std::optional<std::size_t> insertAfter; // last key line of the section, else its header
+};
+
+// Only the first section of a name counts, and within it the first line of the key.
+Location locate(const std::vector<Line> &lines, std::string_view section, std::string_view key)
+{
+    Location location;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind == LineKind::Section && equalsIgnoringCase(lines[i].name, section)) {
+            location.section = i;
+            location.insertAfter = i;
+            break;
+        }
+    }
+    if (!location.section)
+        return location;
+    for (std::size_t i = *location.section + 1;
+         i < lines.size() && lines[i].kind != LineKind::Section; ++i) {
+        if (lines[i].kind != LineKind::Key)
+            continue;
+        location.insertAfter = i;
+        if (!location.key && equalsIgnoringCase(lines[i].name, key))
+            location.key = i;
+    }
+    return location;
+}
+
+std::string_view unquoted(std::string_view value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// A value that reading would change (surrounding blanks or quotes) is written in quotes, so
+// that it reads back as it was given.
+std::string encodedValue(const std::string &value)
+{
+    if (value.empty())
+        return value;
+    const bool changedByReading =
+        isBlank(value.front()) || isBlank(value.back()) || unquoted(value).size() != value.size();
+    return changedByReading ? '"' + value + '"' : value;
+}
+
+bool hasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Names that could not be found again once written are refused.
+bool isWritableSectionName(std::string_view name)
+{
+    return !name.empty() && trimmed(name) == name && !hasLineBreak(name) &&
+           name.find(']') == std::string_view::npos;
+}
+
+bool isWritableKeyName(std::string_view name)
+{
+    return !name.empty() && trimmed(name) == name && !hasLineBreak(name) &&
+           name.find('=') == std::string_view::npos && name.front() != ';' && name.front() != '#' &&
+           name.front() != '[';
+}
+
+bool isUsablePath(const std::string &path)
+{
+    return !path.empty() && path.find('\0') == std::string::npos;
+}
+
+std::string lineBreakOf(std::string_view content)
+{
+    const std::size_t newline = content.find('\n');
+    if (newline != std::string_view::npos && newline > 0 && content[newline - 1] == '\r')
+        return "\r\n";
+    return "\n";
+}
+
+std::string withValue(const std::string &content, const std::string &section,
+                      const std::string &key, const std::string &value)
+{
+    const std::vector<Line> lines = splitLines(content);
+    const Location location = locate(lines, section, key);
+    const std::string lineBreak = lineBreakOf(content);
+    const std::string entry = key + '=' + encodedValue(value) + lineBreak;
+
+    if (location.key) {
+        const Line &line = lines[*location.key];
+        return content.substr(0, line.valueBegin) + encodedValue(value) +
+               content.substr(line.valueEnd);
+    }
+
+    if (location.insertAfter) {
+        const Line &anchor = lines[*location.insertAfter];
+        const bool anchorEndsLine = anchor.end > anchor.textEnd;
+        return content.substr(0, anchor.end) + (anchorEndsLine ? "" : lineBreak) + entry +
+               content.substr(anchor.end);
+    }
+
+    std::string result = content;
+    if (!result.empty() && result.back() != '\n' && result != Utf8Bom)
+        result += lineBreak;
+    result += '[' + section + ']' + lineBreak + entry;
+    return result;
+}
+
+enum class ReadStatus { Read, Missing, Failed };
+
+struct FileContent
+{
+    std::string bytes;
+    mode_t mode = 0;
+};
+
+ReadStatus readFile(const std::string &path, FileContent &file)
+{
+    // O_NONBLOCK keeps a FIFO in place of the file from blocking the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+
+    struct stat status
+    {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return ReadStatus::Failed;
+    }
+    file.mode = status.st_mode & 07777;
+    file.bytes.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return ReadStatus::Failed;
+        }
+        file.bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    return ReadStatus::Read;
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+mode_t modeForNewFile()
+{
+    // umask can only be read by setting it; the program writes its settings from one thread.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+void syncFolder(const std::string &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Writes the new content beside the file and renames it over the old one, so that the file
+// is either the old one or the new one whatever happens on the way.
+bool replaceFile(const std::string &path, std::string_view bytes, mode_t mode)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folderPrefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string folder = folderPrefix.empty() ? "." : folderPrefix;
+
+    std::string temporary = folderPrefix + ".profile-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+// A link is kept as a link: its target gets the new content.
+std::optional<std::string> resolvedTarget(const std::string &path)
+{
+    struct stat status
+    {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return path;
+    char *resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return std::nullopt;
+    std::string target = resolved;
+    std::free(resolved);
+    return target;
+}
+
+} // namespace
+
+std::string GetPrivateProfileString(const std::string &section, const std::string &key,
+                                    const std::string &fileName)
+{
+    if (!isUsablePath(fileName))
+        return {};
+    FileContent file;
+    if (readFile(fileName, file) != ReadStatus::Read)
+        return {};
+
+    const std::vector<Line> lines = splitLines(file.bytes);
+    const Location location = locate(lines, section, key);
+    if (!location.key)
+        return {};
+    const Line &line = lines[*location.key];
+    const std::string_view value =
+        std::string_view(file.bytes).substr(line.valueBegin, line.valueEnd - line.valueBegin);
+    return std::string(unquoted(value).substr(0, MaxValueLength));
+}
+
+bool WritePrivateProfileString(const std::string &section, const std::string &key,
+                               const std::string &value, const std::string &fileName)
+{
+    if (!isWritableSectionName(section) || !isWritableKeyName(key) || hasLineBreak(value) ||
+        !isUsablePath(fileName))
+        return false;
+
+    const std::optional<std::string> target = resolvedTarget(fileName);
+    if (!target)
+        return false;
+
+    FileContent file;
+    const ReadStatus status = readFile(*target, file);
+    if (status == ReadStatus::Failed)
+        return false;
+    if (status == ReadStatus::Read) {
+        // rename asks only for the folder's rights; a read-only file must stay as it is.
+        if (::access(target->c_str(), W_OK) != 0)
+            return false;
+    } else {
+        file.mode = modeForNewFile();
+    }
+    return replaceFile(*target, withValue(file.bytes, section, key, value), file.mode);
+}
+
+} // namespace platform

@@ -1,0 +1,442 @@
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string FileName = "Lotsmar.ini";
+
+// A folder of its own for each case, removed with all it holds afterwards.
+class TemporaryFolder
+{
+public:
+    TemporaryFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "profile-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a temporary folder");
+        m_path = pattern;
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code error;
+        for (const fs::directory_entry &entry : fs::recursive_directory_iterator(m_path, error)) {
+            if (entry.is_directory() && !entry.is_symlink())
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
+        }
+        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, error);
+        fs::remove_all(m_path, error);
+    }
+    TemporaryFolder(const TemporaryFolder &) = delete;
+    TemporaryFolder &operator=(const TemporaryFolder &) = delete;
+
+    const fs::path &path() const { return m_path; }
+    std::string file() const { return (m_path / FileName).string(); }
+
+    // Names in the folder, hidden ones included, sorted.
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry &entry : fs::directory_iterator(m_path))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    fs::path m_path;
+};
+
+void writeBytes(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string readBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+fs::perms permissionsOf(const std::string &path)
+{
+    return fs::status(path).permissions() & fs::perms::mask;
+}
+
+// 300 bytes in which every cut position shows.
+std::string longValue()
+{
+    std::string value;
+    for (int i = 0; i < 300; ++i)
+        value += static_cast<char>('a' + i % 26);
+    return value;
+}
+
+struct ReadCase
+{
+    const char *name;
+    std::optional<std::string> content; // no file at all when empty
+    std::string section;
+    std::string key;
+    std::string expected;
+};
+
+void PrintTo(const ReadCase &readCase, std::ostream *out)
+{
+    *out << readCase.name;
+}
+
+class ProfileRead : public testing::TestWithParam<ReadCase>
+{};
+
+TEST_P(ProfileRead, returnsTheValueAnIniUserExpects)
+{
+    const ReadCase &readCase = GetParam();
+    TemporaryFolder folder;
+    if (readCase.content)
+        writeBytes(folder.file(), *readCase.content);
+
+    EXPECT_EQ(platform::GetPrivateProfileString(readCase.section, readCase.key, folder.file()),
+              readCase.expected);
+}
+
+const std::vector<ReadCase> readCases = {
+    {"MissingFile", std::nullopt, "Einstellung", "Auswahl", ""},
+    {"EmptyFile", "", "Einstellung", "Auswahl", ""},
+    {"MissingSection", "[Andere]\nAuswahl=1\n", "Einstellung", "Auswahl", ""},
+    {"MissingKey", "[Einstellung]\nGroesse=769x713\n", "Einstellung", "Auswahl", ""},
+    {"KeyOfTheNextSection", "[Einstellung]\nGroesse=1x1\n[Andere]\nAuswahl=1\n", "Einstellung",
+     "Auswahl", ""},
+    {"KeyBeforeAnySection", "Auswahl=1\n[Einstellung]\nGroesse=1x1\n", "Einstellung", "Auswahl",
+     ""},
+    {"EmptyValue", "[Einstellung]\nAuswahl=\n", "Einstellung", "Auswahl", ""},
+    {"PlainValue", "[Einstellung]\nAuswahl=0\nGroesse=769x713\n", "Einstellung", "Groesse",
+     "769x713"},
+    {"SectionAndKeyIgnoreCase", "[einSTELLung]\nAUSWAHL=1\n", "Einstellung", "Auswahl", "1"},
+    {"OnlyAsciiLettersFoldCase", "[Einstellung]\nGR\xC3\x96SSE=1\n", "Einstellung", "gr\xC3\xB6sse",
+     ""},
+    {"BlanksAroundNamesAndEquals", "  [ Einstellung ]\t\n \tAuswahl \t=  1 \t\n", "Einstellung",
+     "Auswahl", "1"},
+    {"BlanksInsideValueKept", "[Einstellung]\nGroesse = 769 x 713\n", "Einstellung", "Groesse",
+     "769 x 713"},
+    {"FirstEqualsSeparates", "[Einstellung]\nGroesse=a=b\n", "Einstellung", "Groesse", "a=b"},
+    {"CommentLines", "; Auswahl=5\n[Einstellung]\n# Auswahl=3\n  ;Auswahl=4\nAuswahl=2\n",
+     "Einstellung", "Auswahl", "2"},
+    {"CommentedSectionIsNoSection", ";[Einstellung]\nAuswahl=1\n", "Einstellung", "Auswahl", ""},
+    {"SemicolonInsideValueKept", "[Einstellung]\nAuswahl=1 ; zuletzt\n", "Einstellung", "Auswahl",
+     "1 ; zuletzt"},
+    {"DoubleQuotesRemoved", "[Einstellung]\nGroesse=\" 769x713 \"\n", "Einstellung", "Groesse",
+     " 769x713 "},
+    {"SingleQuotesRemoved", "[Einstellung]\nGroesse = '769x713'\n", "Einstellung", "Groesse",
+     "769x713"},
+    {"OnlyOnePairOfQuotesRemoved", "[Einstellung]\nGroesse=\"\"x\"\"\n", "Einstellung", "Groesse",
+     "\"x\""},
+    {"MismatchedQuotesKept", "[Einstellung]\nGroesse=\"769x713'\n", "Einstellung", "Groesse",
+     "\"769x713'"},
+    {"LoneQuoteKept", "[Einstellung]\nGroesse=\"\n", "Einstellung", "Groesse", "\""},
+    {"LongValueCut", "[Einstellung]\nGroesse=" + longValue() + "\n", "Einstellung", "Groesse",
+     longValue().substr(0, 254)},
+    {"CrLfLineEnds", "[Einstellung]\r\nAuswahl=1\r\nGroesse=769x713\r\n", "Einstellung", "Groesse",
+     "769x713"},
+    {"Utf8ByteOrderMark", "\xEF\xBB\xBF[Einstellung]\nAuswahl=1\n", "Einstellung", "Auswahl", "1"},
+    {"NoLineBreakAtEnd", "[Einstellung]\nAuswahl=1", "Einstellung", "Auswahl", "1"},
+    {"DuplicateKeyFirstWins", "[Einstellung]\nAuswahl=1\nAUSWAHL=2\n", "Einstellung", "Auswahl",
+     "1"},
+    {"DuplicateSectionFirstCounts", "[Einstellung]\nAuswahl=1\n[Einstellung]\nAuswahl=2\n",
+     "Einstellung", "Auswahl", "1"},
+    {"SecondSectionOfSameNameIgnored", "[Einstellung]\nAuswahl=1\n[Einstellung]\nGroesse=1x1\n",
+     "Einstellung", "Groesse", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileRead, testing::ValuesIn(readCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct WriteCase
+{
+    const char *name;
+    std::optional<std::string> before; // no file at all when empty
+    std::string section;
+    std::string key;
+    std::string value;
+    std::string after;
+};
+
+void PrintTo(const WriteCase &writeCase, std::ostream *out)
+{
+    *out << writeCase.name;
+}
+
+class ProfileWrite : public testing::TestWithParam<WriteCase>
+{};
+
+TEST_P(ProfileWrite, changesOnlyTheKey)
+{
+    const WriteCase &writeCase = GetParam();
+    TemporaryFolder folder;
+    if (writeCase.before)
+        writeBytes(folder.file(), *writeCase.before);
+
+    EXPECT_TRUE(platform::WritePrivateProfileString(writeCase.section, writeCase.key,
+                                                    writeCase.value, folder.file()));
+    EXPECT_EQ(readBytes(folder.file()), writeCase.after);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
+}
+
+const std::vector<WriteCase> writeCases = {
+    {"NewFile", std::nullopt, "Einstellung", "Auswahl", "0", "[Einstellung]\nAuswahl=0\n"},
+    {"EmptyFile", "", "Einstellung", "Auswahl", "0", "[Einstellung]\nAuswahl=0\n"},
+    {"SecondKeyAfterFirst", "[Einstellung]\nAuswahl=0\n", "Einstellung", "Groesse", "769x713",
+     "[Einstellung]\nAuswahl=0\nGroesse=769x713\n"},
+    {"ReplaceKeepsEverythingElse",
+     "; Lotsmar\n\n[Fenster]\nLinks=3\n\n[Einstellung]\n; Gruppe\nAuswahl = 1\n"
+     "Groesse=769x713\n\n[Zuletzt]\nX=1\n",
+     "Einstellung", "Auswahl", "0",
+     "; Lotsmar\n\n[Fenster]\nLinks=3\n\n[Einstellung]\n; Gruppe\nAuswahl = 0\n"
+     "Groesse=769x713\n\n[Zuletzt]\nX=1\n"},
+    {"ReplaceQuotedValue", "[Einstellung]\nGroesse=\"1x1\"\nAuswahl=1\n", "Einstellung", "Groesse",
+     "769x713", "[Einstellung]\nGroesse=769x713\nAuswahl=1\n"},
+    {"ReplaceLastLineWithoutBreak", "[Einstellung]\nAuswahl=1", "Einstellung", "Auswahl", "0",
+     "[Einstellung]\nAuswahl=0"},
+    {"NewKeyBeforeNextSection", "[Einstellung]\nAuswahl=0\n\n; Fenster\n[Andere]\nX=1\n",
+     "Einstellung", "Groesse", "769x713",
+     "[Einstellung]\nAuswahl=0\nGroesse=769x713\n\n; Fenster\n[Andere]\nX=1\n"},
+    {"NewKeyInSectionWithoutKeys", "[Einstellung]\n\n[Andere]\nX=1\n", "Einstellung", "Auswahl",
+     "0", "[Einstellung]\nAuswahl=0\n\n[Andere]\nX=1\n"},
+    {"NewKeyAfterLastLineWithoutBreak", "[Einstellung]\nAuswahl=0", "Einstellung", "Groesse",
+     "769x713", "[Einstellung]\nAuswahl=0\nGroesse=769x713\n"},
+    {"NewKeyGoesToFirstOfDuplicateSections", "[Einstellung]\nA=1\n[Einstellung]\nB=2\n",
+     "Einstellung", "Auswahl", "0", "[Einstellung]\nA=1\nAuswahl=0\n[Einstellung]\nB=2\n"},
+    {"NewSectionAtEnd", "[Andere]\nX=1\n\n", "Einstellung", "Auswahl", "0",
+     "[Andere]\nX=1\n\n[Einstellung]\nAuswahl=0\n"},
+    {"NewSectionAfterMissingBreak", "[Andere]\nX=1", "Einstellung", "Auswahl", "0",
+     "[Andere]\nX=1\n[Einstellung]\nAuswahl=0\n"},
+    {"CrLfReplace", "[Einstellung]\r\nAuswahl=1\r\nGroesse=1x1\r\n", "Einstellung", "Auswahl", "0",
+     "[Einstellung]\r\nAuswahl=0\r\nGroesse=1x1\r\n"},
+    {"CrLfNewKey", "[Einstellung]\r\nAuswahl=1\r\n\r\n[Andere]\r\n", "Einstellung", "Groesse",
+     "769x713", "[Einstellung]\r\nAuswahl=1\r\nGroesse=769x713\r\n\r\n[Andere]\r\n"},
+    {"CrLfNewSection", "[Andere]\r\nX=1", "Einstellung", "Auswahl", "0",
+     "[Andere]\r\nX=1\r\n[Einstellung]\r\nAuswahl=0\r\n"},
+    {"MatchIgnoringCaseKeepsSpelling", "[einstellung]\nAUSWAHL=1\n", "Einstellung", "Auswahl", "0",
+     "[einstellung]\nAUSWAHL=0\n"},
+    {"DuplicateKeyOnlyFirstReplaced", "[Einstellung]\nAuswahl=1\nAuswahl=2\n", "Einstellung",
+     "Auswahl", "0", "[Einstellung]\nAuswahl=0\nAuswahl=2\n"},
+    {"ByteOrderMarkKept", "\xEF\xBB\xBF[Einstellung]\nAuswahl=1\n", "Einstellung", "Auswahl", "0",
+     "\xEF\xBB\xBF[Einstellung]\nAuswahl=0\n"},
+    {"ValueWithOuterBlanksQuoted", "[Einstellung]\n", "Einstellung", "Groesse", " 1x1 ",
+     "[Einstellung]\nGroesse=\" 1x1 \"\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileWrite, testing::ValuesIn(writeCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class ProfileRoundTrip : public testing::TestWithParam<std::string>
+{};
+
+TEST_P(ProfileRoundTrip, readsBackWhatWasWritten)
+{
+    const std::string &value = GetParam();
+    TemporaryFolder folder;
+    writeBytes(folder.file(), "[Einstellung]\nAuswahl=1\n\n[Andere]\nGroesse=5x5\n");
+
+    ASSERT_TRUE(
+        platform::WritePrivateProfileString("Einstellung", "Groesse", value, folder.file()));
+    EXPECT_EQ(platform::GetPrivateProfileString("Einstellung", "Groesse", folder.file()), value);
+    EXPECT_EQ(platform::GetPrivateProfileString("Einstellung", "Auswahl", folder.file()), "1");
+    EXPECT_EQ(platform::GetPrivateProfileString("Andere", "Groesse", folder.file()), "5x5");
+
+    ASSERT_TRUE(
+        platform::WritePrivateProfileString("Einstellung", "Groesse", value + "!", folder.file()));
+    EXPECT_EQ(platform::GetPrivateProfileString("Einstellung", "Groesse", folder.file()),
+              value + "!");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ProfileRoundTrip,
+                         testing::Values("769x713", "-1", "", "mit Leerzeichen", "a=b", "=", "a;b",
+                                         "; vorne", "# vorne", "[x]", "  aussen  ", "\"zitiert\"",
+                                         "'x'", "\"", "\xC4nderung"));
+
+struct RejectedCase
+{
+    const char *name;
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+void PrintTo(const RejectedCase &rejectedCase, std::ostream *out)
+{
+    *out << rejectedCase.name;
+}
+
+class ProfileRejectedWrite : public testing::TestWithParam<RejectedCase>
+{};
+
+// Such names or values could not be read back, or would break the file's lines.
+TEST_P(ProfileRejectedWrite, failsAndLeavesTheFile)
+{
+    const RejectedCase &rejectedCase = GetParam();
+    TemporaryFolder folder;
+    const std::string before = "[Einstellung]\nAuswahl=1\n";
+    writeBytes(folder.file(), before);
+
+    EXPECT_FALSE(platform::WritePrivateProfileString(rejectedCase.section, rejectedCase.key,
+                                                     rejectedCase.value, folder.file()));
+    EXPECT_EQ(readBytes(folder.file()), before);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileRejectedWrite,
+    testing::Values(RejectedCase{"EmptySection", "", "Auswahl", "0"},
+                    RejectedCase{"EmptyKey", "Einstellung", "", "0"},
+                    RejectedCase{"LineBreakInValue", "Einstellung", "Auswahl", "0\n[X]"},
+                    RejectedCase{"CarriageReturnInValue", "Einstellung", "Auswahl", "0\r"},
+                    RejectedCase{"LineBreakInKey", "Einstellung", "Aus\nwahl", "0"},
+                    RejectedCase{"EqualsInKey", "Einstellung", "Aus=wahl", "0"},
+                    RejectedCase{"CommentKey", "Einstellung", ";Auswahl", "0"},
+                    RejectedCase{"BlankAroundKey", "Einstellung", " Auswahl", "0"},
+                    RejectedCase{"BracketInSection", "Ein]stellung", "Auswahl", "0"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ProfileFailure, readOnlyFileIsLeftAlone)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    TemporaryFolder folder;
+    const std::string before = "[Einstellung]\nAuswahl=1\n";
+    writeBytes(folder.file(), before);
+    fs::permissions(folder.file(), fs::perms::owner_read | fs::perms::group_read);
+
+    EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file()));
+    EXPECT_EQ(readBytes(folder.file()), before);
+    EXPECT_EQ(permissionsOf(folder.file()), fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
+}
+
+TEST(ProfileFailure, unwritableFolderKeepsTheFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    TemporaryFolder folder;
+    const std::string before = "[Einstellung]\nAuswahl=1\n";
+    writeBytes(folder.file(), before);
+    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+
+    EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file()));
+    EXPECT_EQ(readBytes(folder.file()), before);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
+}
+
+// A file-size limit makes the write of the new content fail half-way.
+TEST(ProfileFailure, failedWriteKeepsTheOldFile)
+{
+    TemporaryFolder folder;
+    const std::string before = "[Einstellung]\nAuswahl=1\n";
+    writeBytes(folder.file(), before);
+
+    rlimit previousLimit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    rlimit smallLimit = previousLimit;
+    smallLimit.rlim_cur = 64;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &smallLimit), 0);
+    const bool written = platform::WritePrivateProfileString("Einstellung", "Groesse",
+                                                             std::string(4096, 'x'), folder.file());
+    ::setrlimit(RLIMIT_FSIZE, &previousLimit);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readBytes(folder.file()), before);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
+}
+
+TEST(ProfileFailure, missingFolderFailsAndCreatesNothing)
+{
+    TemporaryFolder folder;
+    const std::string file = (folder.path() / "fehlt" / FileName).string();
+
+    EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", file));
+    EXPECT_EQ(platform::GetPrivateProfileString("Einstellung", "Auswahl", file), "");
+    EXPECT_TRUE(folder.entries().empty());
+}
+
+TEST(ProfileFailure, folderInPlaceOfTheFile)
+{
+    TemporaryFolder folder;
+    fs::create_directory(folder.file());
+
+    EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file()));
+    EXPECT_EQ(platform::GetPrivateProfileString("Einstellung", "Auswahl", folder.file()), "");
+    EXPECT_TRUE(fs::is_directory(folder.file()));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
+}
+
+TEST(ProfileFailure, overlongPath)
+{
+    TemporaryFolder folder;
+    const std::string file = (folder.path() / (std::string(5000, 'a') + ".ini")).string();
+
+    EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", file));
+    EXPECT_EQ(platform::GetPrivateProfileString("Einstellung", "Auswahl", file), "");
+    EXPECT_TRUE(folder.entries().empty());
+}
+
+TEST(ProfileFile, replacingKeepsPermissionBits)
+{
+    TemporaryFolder folder;
+    writeBytes(folder.file(), "[Einstellung]\nAuswahl=1\n");
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(folder.file(), mode);
+
+    ASSERT_TRUE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file()));
+    EXPECT_EQ(permissionsOf(folder.file()), mode);
+}
+
+TEST(ProfileFile, newFileFollowsTheUmask)
+{
+    TemporaryFolder folder;
+    const mode_t previous = ::umask(027);
+    const bool written =
+        platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file());
+    ::umask(previous);
+
+    ASSERT_TRUE(written);
+    EXPECT_EQ(permissionsOf(folder.file()),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(ProfileFile, linkKeepsPointingAtTheUpdatedFile)
+{
+    TemporaryFolder folder;
+    const std::string target = (folder.path() / "echt.ini").string();
+    writeBytes(target, "[Einstellung]\nAuswahl=1\n");
+    fs::create_symlink("echt.ini", folder.file());
+
+    ASSERT_TRUE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file()));
+    EXPECT_TRUE(fs::is_symlink(folder.file()));
+    EXPECT_EQ(readBytes(target), "[Einstellung]\nAuswahl=0\n");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{FileName, "echt.ini"}));
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+// Draws the window's pictures and icon into the resources folder, or checks the ones there.
+
+#include "pictures.h"
+#include "verify.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QTextStream>
+
+#include <exception>
+#include <utility>
+
+namespace {
+
+bool writePng(QImage image, const QString &path, QTextStream &err)
+{
+    // The resolution would otherwise follow the screen; fixed, the files do not depend on it.
+    const int dotsPerMeter = 3780; // 96 dpi
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    QImageWriter writer(path, "png");
+    if (!writer.write(image)) {
+        err << QStringLiteral("cannot write %1: %2\n").arg(path, writer.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Drawing text needs a platform, never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Draws the window's pictures and icon, then checks them."));
+    parser.addHelpOption();
+    const QCommandLineOption verifyOption(QStringLiteral("verify"),
+                                          QStringLiteral("Check only, draw nothing."));
+    parser.addOption(verifyOption);
+    parser.addPositionalArgument(QStringLiteral("folder"),
+                                 QStringLiteral("Resources folder (default: the source tree's)."));
+    parser.process(app);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList positional = parser.positionalArguments();
+    const QString folder =
+        positional.isEmpty() ? QString::fromUtf8(LOTSMAR_RESOURCES_DIR) : positional.constFirst();
+
+    if (!parser.isSet(verifyOption)) {
+        const QList<std::pair<QString, QImage (*)()>> files = {
+            {QStringLiteral("richtig.png"), &pictures::drawRichtig},
+            {QStringLiteral("falsch.png"), &pictures::drawFalsch},
+            {QStringLiteral("zeigantwort.png"), &pictures::drawReveal},
+            {QStringLiteral("lotsmar.png"), &pictures::drawIcon},
+        };
+        try {
+            for (const auto &[name, draw] : files) {
+                if (!writePng(draw(), QDir(folder).filePath(name), err))
+                    return 1;
+            }
+        } catch (const std::exception &e) {
+            err << QString::fromUtf8(e.what()) << '\n';
+            return 1;
+        }
+    }
+    return pictures::verifyFolder(folder, out) ? 0 : 1;
+}

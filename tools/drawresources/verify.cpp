@@ -1,0 +1,315 @@
+#include "verify.h"
+
+#include "pictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineF>
+#include <QSet>
+#include <QStringList>
+
+#include <cmath>
+#include <optional>
+
+namespace pictures {
+
+namespace {
+
+struct PngFile
+{
+    QImage image;
+    int width = 0;
+    int height = 0;
+    int bitDepth = 0;
+    int colourType = 0; // 2: RGB, 3: palette, 6: RGBA
+};
+
+std::optional<PngFile> readPng(const QString &path, QStringList &problems)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        problems << QStringLiteral("cannot be read");
+        return std::nullopt;
+    }
+    const QByteArray data = file.readAll();
+    // The signature, then the IHDR chunk: length, type, width, height, bit depth, colour type.
+    if (data.size() < 26 || !data.startsWith("\x89PNG\r\n\x1a\n") || data.mid(12, 4) != "IHDR") {
+        problems << QStringLiteral("is no PNG file");
+        return std::nullopt;
+    }
+    const auto bigEndian = [&data](int at) {
+        return int(quint8(data[at])) << 24 | int(quint8(data[at + 1])) << 16 |
+               int(quint8(data[at + 2])) << 8 | int(quint8(data[at + 3]));
+    };
+    PngFile png;
+    png.width = bigEndian(16);
+    png.height = bigEndian(20);
+    png.bitDepth = quint8(data[24]);
+    png.colourType = quint8(data[25]);
+    png.image = QImage::fromData(data, "PNG");
+    if (png.image.isNull()) {
+        problems << QStringLiteral("does not decode");
+        return std::nullopt;
+    }
+    return png;
+}
+
+QString describe(QRect r)
+{
+    return QStringLiteral("x %1..%2 y %3..%4")
+        .arg(r.left())
+        .arg(r.right())
+        .arg(r.top())
+        .arg(r.bottom());
+}
+
+QString describe(QRgb c)
+{
+    return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+void expectOpaqueRgb(const PngFile &png, QSize size, QStringList &problems)
+{
+    if (QSize(png.width, png.height) != size)
+        problems << QStringLiteral("is %1x%2, not %3x%4")
+                        .arg(png.width)
+                        .arg(png.height)
+                        .arg(size.width())
+                        .arg(size.height());
+    if (png.bitDepth != 8 || png.colourType != 2)
+        problems << QStringLiteral("is not 24-bit RGB (depth %1, colour type %2)")
+                        .arg(png.bitDepth)
+                        .arg(png.colourType);
+}
+
+qreal distanceToStrokes(QPointF p, const QList<QPolygonF> &strokes)
+{
+    qreal nearest = 1e9;
+    for (const QPolygonF &stroke : strokes) {
+        for (qsizetype i = 0; i + 1 < stroke.size(); ++i) {
+            const QPointF a = stroke[i];
+            const QPointF ab = stroke[i + 1] - a;
+            const qreal t =
+                std::clamp(QPointF::dotProduct(p - a, ab) / QPointF::dotProduct(ab, ab), 0.0, 1.0);
+            nearest = std::min(nearest, QLineF(p, a + t * ab).length());
+        }
+    }
+    return nearest;
+}
+
+QString verifyBadge(const Badge &badge, const QString &folder, QStringList &problems)
+{
+    const auto png = readPng(QDir(folder).filePath(badge.fileName), problems);
+    if (!png)
+        return {};
+    expectOpaqueRgb(*png, QSize(kBadgeWidth, kBadgeHeight), problems);
+    if (!problems.isEmpty())
+        return {};
+    const QImage &image = png->image;
+    if (image.pixel(0, image.height() - 1) != kPureWhite)
+        problems << QStringLiteral("bottom-left pixel is not pure white");
+
+    // Everything left of the disc is the word, everything from its first column on the disc.
+    const QRect discBounds = badge.discBounds();
+    const QRgb textColour = badge.textColour.rgb();
+    QRect wordInk;
+    QRect discInk;
+    int firstFullRow = image.height();
+    int fullTextPixels = 0;
+    int markPixels = 0;
+    int strayWhite = 0;
+    int offHue = 0;
+    const QPointF centre = badge.discCentre;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            const QPointF p(x + 0.5, y + 0.5);
+            const bool inDisc = QLineF(p, centre).length() < badge.discRadius - 1.0;
+            if (c == kPureWhite) {
+                if (inDisc && distanceToStrokes(p, badge.mark) < badge.markWidth / 2 + 0.75)
+                    ++markPixels;
+                else if (inDisc)
+                    ++strayWhite;
+                continue;
+            }
+            if (x < discBounds.left()) {
+                wordInk |= QRect(x, y, 1, 1);
+                if (c == textColour) {
+                    ++fullTextPixels;
+                    firstFullRow = std::min(firstFullRow, y);
+                }
+                continue;
+            }
+            discInk |= QRect(x, y, 1, 1);
+            // Blends towards white keep the order of the channels: the disc stays green or red.
+            const int main =
+                badge.textColour.green() > badge.textColour.red() ? qGreen(c) : qRed(c);
+            if (main < qRed(c) || main < qGreen(c) || main < qBlue(c))
+                ++offHue;
+        }
+    }
+
+    const int wordRows = badge.capHeight + 6;
+    if (wordInk.left() != badge.textLeft || wordInk.right() != badge.textRight ||
+        wordInk.top() < badge.capTop - 1 || wordInk.bottom() >= badge.capTop + wordRows)
+        problems << QStringLiteral("word ink at %1").arg(describe(wordInk));
+    if (firstFullRow != badge.capTop || fullTextPixels < 200)
+        problems << QStringLiteral("word colour %1 starts in row %2 with %3 pixels")
+                        .arg(describe(textColour))
+                        .arg(firstFullRow)
+                        .arg(fullTextPixels);
+    if (discInk != discBounds)
+        problems << QStringLiteral("disc ink at %1, not %2")
+                        .arg(describe(discInk), describe(discBounds));
+    if (offHue > 0)
+        problems << QStringLiteral("%1 disc pixels of the wrong hue").arg(offHue);
+    if (strayWhite > 0)
+        problems << QStringLiteral("%1 stray pure white pixels in the disc").arg(strayWhite);
+    if (markPixels < 60)
+        problems << QStringLiteral("mark has only %1 pure white pixels").arg(markPixels);
+    return QStringLiteral("word %1 to %2 from row %3, disc %4, %5 white mark pixels")
+        .arg(wordInk.left())
+        .arg(wordInk.right())
+        .arg(firstFullRow)
+        .arg(describe(discInk))
+        .arg(markPixels);
+}
+
+QString verifyReveal(const QString &folder, QStringList &problems)
+{
+    const auto png = readPng(QDir(folder).filePath(QStringLiteral("zeigantwort.png")), problems);
+    if (!png)
+        return {};
+    expectOpaqueRgb(*png, kRevealSize, problems);
+    if (!problems.isEmpty())
+        return {};
+    const QImage &image = png->image;
+    const QPoint seeThrough(0, image.height() - 1);
+    const QRect face = image.rect().adjusted(kRevealFrameWidth, kRevealFrameWidth,
+                                             -kRevealFrameWidth, -kRevealFrameWidth);
+    int whitePixels = 0;
+    int frameFaults = 0;
+    int smoothed = 0;
+    QRect textInk;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (c == kPureWhite)
+                ++whitePixels;
+            if (QPoint(x, y) == seeThrough)
+                continue;
+            if (!face.contains(x, y)) {
+                frameFaults += c != kRevealFrame;
+            } else if (c == qRgb(0, 0, 0)) {
+                textInk |= QRect(x, y, 1, 1);
+            } else if (c != kRevealFace) {
+                ++smoothed;
+            }
+        }
+    }
+    if (image.pixel(seeThrough) != kPureWhite || whitePixels != 1)
+        problems << QStringLiteral("%1 pure white pixels, bottom-left %2")
+                        .arg(whitePixels)
+                        .arg(describe(image.pixel(seeThrough)));
+    if (frameFaults > 0)
+        problems << QStringLiteral("%1 frame pixels not %2")
+                        .arg(frameFaults)
+                        .arg(describe(kRevealFrame));
+    if (smoothed > 0)
+        problems << QStringLiteral("%1 face pixels neither face colour nor black").arg(smoothed);
+    if (textInk != kRevealTextInk)
+        problems << QStringLiteral("text ink at %1, not %2")
+                        .arg(describe(textInk), describe(kRevealTextInk));
+    return QStringLiteral("only pure white pixel at (0,%1), frame and face colours exact, "
+                          "black text %2")
+        .arg(seeThrough.y())
+        .arg(describe(textInk));
+}
+
+QString verifyIcon(const QString &folder, QStringList &problems)
+{
+    const auto png = readPng(QDir(folder).filePath(QStringLiteral("lotsmar.png")), problems);
+    if (!png)
+        return {};
+    if (QSize(png->width, png->height) != kIconSize) {
+        problems << QStringLiteral("is %1x%2").arg(png->width).arg(png->height);
+        return {};
+    }
+    const QImage image = png->image.convertToFormat(QImage::Format_ARGB32);
+    const QList<QRgb> paletteList = standardPalette();
+    const QSet<QRgb> palette(paletteList.cbegin(), paletteList.cend());
+    QSet<QRgb> used;
+    int partialAlpha = 0;
+    int offPalette = 0;
+    int asymmetric = 0;
+    QRect opaque;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            const QRgb mirrored = image.pixel(image.width() - 1 - x, y);
+            if ((qAlpha(c) == 0) != (qAlpha(mirrored) == 0) || (qAlpha(c) != 0 && c != mirrored))
+                ++asymmetric;
+            if (qAlpha(c) == 0)
+                continue;
+            if (qAlpha(c) != 255) {
+                ++partialAlpha;
+                continue;
+            }
+            opaque |= QRect(x, y, 1, 1);
+            used.insert(c);
+            offPalette += !palette.contains(c);
+        }
+    }
+    const auto rowWidth = [&image](int y) {
+        int width = 0;
+        for (int x = 0; x < image.width(); ++x)
+            width += qAlpha(image.pixel(x, y)) != 0;
+        return width;
+    };
+    if (partialAlpha > 0)
+        problems << QStringLiteral("%1 pixels neither transparent nor opaque").arg(partialAlpha);
+    if (offPalette > 0)
+        problems << QStringLiteral("%1 pixels off the 16-colour palette").arg(offPalette);
+    if (asymmetric > 0)
+        problems << QStringLiteral("%1 pixels differ from their mirror image").arg(asymmetric);
+    const QSet<QRgb> signColours{qRgb(255, 0, 0), qRgb(128, 0, 0), qRgb(255, 255, 255)};
+    if (!used.contains(signColours))
+        problems << QStringLiteral("lacks red, maroon or white");
+    if (opaque.isEmpty() || rowWidth(opaque.top()) < 24 || rowWidth(opaque.bottom()) > 4 ||
+        image.rect() == opaque)
+        problems << QStringLiteral("is no triangle on its point on a transparent ground");
+    return QStringLiteral("1-bit alpha, %1 palette colours, symmetric triangle %2")
+        .arg(used.size())
+        .arg(describe(opaque));
+}
+
+} // namespace
+
+bool verifyFolder(const QString &folder, QTextStream &out)
+{
+    bool allPassed = true;
+    const auto report = [&](const QString &name, const auto &check) {
+        QStringList problems;
+        const QString summary = check(problems);
+        if (problems.isEmpty()) {
+            out << QStringLiteral("ok   %1: %2\n").arg(name, summary);
+        } else {
+            out << QStringLiteral("FAIL %1: %2\n").arg(name, problems.join(QStringLiteral("; ")));
+            allPassed = false;
+        }
+    };
+    const Badge richtig = richtigBadge();
+    const Badge falsch = falschBadge();
+    report(richtig.fileName,
+           [&](QStringList &problems) { return verifyBadge(richtig, folder, problems); });
+    report(falsch.fileName,
+           [&](QStringList &problems) { return verifyBadge(falsch, folder, problems); });
+    report(QStringLiteral("zeigantwort.png"),
+           [&](QStringList &problems) { return verifyReveal(folder, problems); });
+    report(QStringLiteral("lotsmar.png"),
+           [&](QStringList &problems) { return verifyIcon(folder, problems); });
+    out.flush();
+    return allPassed;
+}
+
+} // namespace pictures
