@@ -1,3 +1,479 @@
 #include "mainwindow/mainform.h"
 
-TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {}
+#include "gallery/grid.h"
+#include "gallery/thumbnailcontrol.h"
+#include "mainwindow/controls.h"
+#include "platform/displaytext.h"
+#include "platform/errorbox.h"
+#include "platform/picture.h"
+#include "resources/resources.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace {
+
+const QColor Silver(192, 192, 192);
+
+QFont SansFont(int pixelSize, bool bold)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Sans Serif")});
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+void SetColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
+{
+    InitLotsmarResources();
+    createControls();
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+}
+
+void TMainForm::setOuterWidth(int outerWidth)
+{
+    resize(outerWidth - FrameWidth, height());
+}
+
+void TMainForm::setOuterHeight(int outerHeight)
+{
+    resize(width(), outerHeight - FrameHeight);
+}
+
+void TMainForm::createControls()
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Lerne die Bedeutung der deutschen Verkehrsschilder - V. 2.0"));
+    setWindowIcon(QIcon(QStringLiteral(":/lotsmar.png")));
+    resize(753, 674);
+    setMinimumWidth(MinimumOuterWidth - FrameWidth);
+    setAutoFillBackground(true);
+    SetColour(this, QPalette::Window, Silver);
+    setFont(SansFont(13, false));
+    const QFont bold16 = SansFont(16, true);
+
+    auto name = [](QObject *object, const char *objectName) {
+        object->setObjectName(QLatin1String(objectName));
+    };
+
+    // Created in this order, so that a later control lies in front of an earlier one.
+    Bevel1 = new QFrame(this);
+    name(Bevel1, "Bevel1");
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Bevel1->setGeometry(20, 34, 714, 3);
+    m_anchors.add(Bevel1, Anchors::Left | Anchors::Top | Anchors::Right);
+
+    ScrollBox1 = new ScrollBox(this);
+    name(ScrollBox1, "ScrollBox1");
+    ScrollBox1->setGeometry(20, 75, 715, 564);
+    ScrollBox1->setToolTip(QStringLiteral("Für die Bedeutung zusehen, auf Verkehrsschild klicken."));
+    ScrollBox1->setFocusPolicy(Qt::ClickFocus);
+    ScrollBox1->viewport()->setAutoFillBackground(true);
+    SetColour(ScrollBox1->viewport(), QPalette::Window, Silver);
+    ScrollBox1->viewport()->setBackgroundRole(QPalette::Window);
+    m_anchors.add(ScrollBox1, Anchors::Left | Anchors::Top | Anchors::Right | Anchors::Bottom);
+
+    Memo1 = new QPlainTextEdit(QStringLiteral("Memo1"), ScrollBox1->content());
+    name(Memo1, "Memo1");
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setGeometry(504, 304, 185, 109);
+    Memo1->hide();
+
+    Panel1 = new Panel(this);
+    name(Panel1, "Panel1");
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setGeometry(20, 213, 715, 420);
+    SetColour(Panel1, QPalette::Window, Qt::white);
+    Panel1->hide();
+    m_anchors.add(Panel1, Anchors::Left | Anchors::Top | Anchors::Right | Anchors::Bottom);
+
+    Image1 = new ImageControl(Panel1);
+    name(Image1, "Image1");
+    Image1->setGeometry(290, 36, 123, 105);
+    Image1->setAutoSize(true);
+    m_anchors.add(Image1, Anchors::Left | Anchors::Top | Anchors::Right, true);
+
+    Label1 = new Label(QStringLiteral("Was bedeutet dieses Schild?"), Panel1);
+    name(Label1, "Label1");
+    Label1->setFont(bold16);
+    SetColour(Label1, QPalette::WindowText, Qt::black);
+    SetColour(Label1, QPalette::Window, Qt::white);
+    Label1->setCaption(Label1->text());
+    Label1->move(240, 5);
+    m_anchors.add(Label1, Anchors::Top, true);
+
+    Label2 = new Label(QStringLiteral("Klicken Sie hier auf die richtige Antwort:"), Panel1);
+    name(Label2, "Label2");
+    Label2->setFont(bold16);
+    SetColour(Label2, QPalette::WindowText, Qt::black);
+    SetColour(Label2, QPalette::Window, Qt::white);
+    Label2->setCaption(Label2->text());
+    Label2->move(215, 166);
+    m_anchors.add(Label2, Anchors::Top, true);
+
+    ListBox1 = new AnswerListBox(Panel1);
+    name(ListBox1, "ListBox1");
+    ListBox1->setFont(bold16);
+    ListBox1->setGeometry(8, 196, 700, 224);
+    m_anchors.add(ListBox1, Anchors::Left | Anchors::Top | Anchors::Right | Anchors::Bottom, false,
+                  [list = ListBox1](int height) { return list->integralHeight(height); });
+    ListBox1->setGeometry(8, 196, 700, ListBox1->integralHeight(224));
+
+    ComboBox1 = new QComboBox(this);
+    name(ComboBox1, "ComboBox1");
+    ComboBox1->setFont(bold16);
+    ComboBox1->addItem(QStringLiteral("Allgemeine und besondere Gefahrzeichen"));
+    ComboBox1->addItem(QStringLiteral("Neue Verkehrszeichen seit 2020"));
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setToolTip(QStringLiteral("Gruppe der Verkehrsschilder auswählen"));
+    ComboBox1->setGeometry(79, 42, 655, 28);
+    m_anchors.add(ComboBox1, Anchors::Left | Anchors::Top | Anchors::Right);
+
+    Panel2 = new Panel(this);
+    name(Panel2, "Panel2");
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel2->setGeometry(20, 74, 716, 135);
+    Panel2->setFont(SansFont(40, true));
+    SetColour(Panel2, QPalette::WindowText, QColor(128, 128, 128));
+    SetColour(Panel2, QPalette::Window, palette().color(QPalette::Button));
+    Panel2->setCaption(QStringLiteral("?"));
+    Panel2->hide();
+    m_anchors.add(Panel2, Anchors::Left | Anchors::Top | Anchors::Right);
+
+    RichtigImage = new ImageControl(Panel2);
+    name(RichtigImage, "RichtigImage");
+    RichtigImage->setAutoSize(true);
+    RichtigImage->setTransparent(true);
+    RichtigImage->setPicture(QImage(QStringLiteral(":/richtig.png")));
+    RichtigImage->move(377, 76);
+    RichtigImage->hide();
+    m_anchors.add(RichtigImage, Anchors::Left | Anchors::Top, true);
+
+    FalschImage = new ImageControl(Panel2);
+    name(FalschImage, "FalschImage");
+    FalschImage->setAutoSize(true);
+    FalschImage->setTransparent(true);
+    FalschImage->setPicture(QImage(QStringLiteral(":/falsch.png")));
+    FalschImage->move(72, 76);
+    FalschImage->hide();
+    m_anchors.add(FalschImage, Anchors::Left | Anchors::Top, true);
+
+    Memo2 = new QTextEdit(Panel2);
+    name(Memo2, "Memo2");
+    Memo2->setFont(bold16);
+    Memo2->setAcceptRichText(false);
+    Memo2->setLineWrapMode(QTextEdit::WidgetWidth);
+    Memo2->setWordWrapMode(QTextOption::WordWrap);
+    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo2->setFocusPolicy(Qt::ClickFocus);
+    SetColour(Memo2, QPalette::Base, Qt::white);
+    Memo2->setGeometry(1, 1, 714, 56);
+    m_anchors.add(Memo2, Anchors::Left | Anchors::Top | Anchors::Right);
+
+    ToolBar1 = new ToolBar(this);
+    name(ToolBar1, "ToolBar1");
+    ToolBar1->setGeometry(0, 0, 753, 36);
+    SetColour(ToolBar1, QPalette::Window, Silver);
+
+    ToolButton4 = new ToolSeparator(20);
+    name(ToolButton4, "ToolButton4");
+    ToolBar1->addItem(ToolButton4);
+
+    ZurueckBtn = new QPushButton(QStringLiteral("<------"));
+    name(ZurueckBtn, "ZurueckBtn");
+    ZurueckBtn->setFont(SansFont(16, false));
+    SetColour(ZurueckBtn, QPalette::ButtonText, Qt::black);
+    ZurueckBtn->setToolTip(QStringLiteral("Zurück"));
+    ZurueckBtn->resize(52, 31);
+    ToolBar1->addItem(ZurueckBtn);
+
+    Trenner = new ToolSeparator(162);
+    name(Trenner, "Trenner");
+    ToolBar1->addItem(Trenner);
+
+    ZeigDieAntwortBtn = new QPushButton;
+    name(ZeigDieAntwortBtn, "ZeigDieAntwortBtn");
+    {
+        const QImage face(QStringLiteral(":/zeigantwort.png"));
+        QImage shown = face.convertToFormat(QImage::Format_ARGB32);
+        if (!shown.isNull())
+            shown.setPixel(0, shown.height() - 1, 0); // the see-through bottom-left pixel
+        ZeigDieAntwortBtn->setIcon(QIcon(QPixmap::fromImage(shown)));
+        ZeigDieAntwortBtn->setIconSize(face.isNull() ? QSize(240, 30) : face.size());
+    }
+    // Enter in the quiz view reaches this button from wherever the focus is.
+    ZeigDieAntwortBtn->setAutoDefault(true);
+    ZeigDieAntwortBtn->resize(241, 31);
+    ToolBar1->addItem(ZeigDieAntwortBtn);
+
+    StatusBar1 = new QStatusBar(this);
+    name(StatusBar1, "StatusBar1");
+    StatusBar1->setSizeGripEnabled(true);
+    StatusBar1->setGeometry(0, 650, 753, 24);
+
+    ProgressBar1 = new QProgressBar(this);
+    name(ProgressBar1, "ProgressBar1");
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setGeometry(4, 655, 150, 17);
+    ProgressBar1->hide();
+    m_anchors.add(ProgressBar1, Anchors::Left | Anchors::Bottom);
+
+    HilfeBtn = new QPushButton(QStringLiteral("?"), this);
+    name(HilfeBtn, "HilfeBtn");
+    HilfeBtn->setToolTip(QStringLiteral("Hilfedatei öffnen"));
+    HilfeBtn->setGeometry(20, 42, 52, 28);
+    m_anchors.add(HilfeBtn, Anchors::Left | Anchors::Top);
+
+    Timer1 = new QTimer(this);
+    name(Timer1, "Timer1");
+    Timer1->setInterval(500);
+
+    setTabOrder(ComboBox1, HilfeBtn);
+    setTabOrder(HilfeBtn, ListBox1);
+    setTabOrder(ListBox1, ZeigDieAntwortBtn);
+    setTabOrder(ZeigDieAntwortBtn, ZurueckBtn);
+
+    connect(ComboBox1, &QComboBox::activated, this, [this](int index) {
+        if (index != m_comboIndex) {
+            m_comboIndex = index;
+            ComboBox1Change();
+        }
+    });
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_selectingFromCode)
+            ListBox1Click();
+    });
+    connect(ZeigDieAntwortBtn, &QPushButton::clicked, this, [this] { ZeigDieAntwortBtnClick(); });
+    connect(ZurueckBtn, &QPushButton::clicked, this, [this] { ZurueckBtnClick(); });
+    connect(Panel1, &Panel::clicked, this, [this] { Panel1Click(); });
+    connect(Image1, &ImageControl::clicked, this, [this] { Image1Click(); });
+    connect(HilfeBtn, &QPushButton::clicked, this, [this] { HilfeBtnClick(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1->start();
+}
+
+void TMainForm::FormCreate()
+{
+    qApp->installEventFilter(this);
+    m_library.DetermineBaseDir();
+    IniFileName = m_library.BaseDir + "Lotsmar.ini";
+    ApplySavedSize();
+    const std::string message = m_library.CheckGroupFolders();
+    if (!message.empty()) {
+        platform::ShowInformationBox(nullptr, platform::DisplayText(message));
+        m_startupFailed = true;
+        return;
+    }
+    ScratchPicture = std::make_unique<platform::Picture>();
+    ScaledBitmap = std::make_unique<QImage>();
+    m_library.PictureFiles.clear();
+}
+
+void TMainForm::paintEvent(QPaintEvent *)
+{
+    FormPaint();
+}
+
+void TMainForm::FormPaint()
+{
+    // The first paint builds the gallery; it runs right after this paint, since a build
+    // repaints its progress bar and must not do so from inside a paint.
+    if (!FirstPaint || m_firstPaintQueued || m_startupFailed)
+        return;
+    m_firstPaintQueued = true;
+    QTimer::singleShot(0, this, [this] { runFirstPaint(); });
+}
+
+void TMainForm::runFirstPaint()
+{
+    ComboBox1->setCurrentIndex(0);
+    m_comboIndex = 0;
+    ApplySavedGroup();
+    m_library.SelectGroup(ComboBox1->currentIndex());
+    LadeDieBilder();
+    ScrollBox1->resize(outerWidth() - 55, ScrollBox1->height());
+    SavedSeparatorWidth = Trenner->width();
+    ZurueckBtn->hide();
+    ZeigDieAntwortBtn->hide();
+    FirstPaint = false;
+}
+
+void TMainForm::FormDestroy()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    qApp->removeEventFilter(this);
+    Timer1->stop();
+    FreeThumbnails();
+    ScratchPicture.reset();
+    ScaledBitmap.reset();
+    // A run that ended for a missing group folder selected nothing; its settings stay as they
+    // were.
+    if (!m_startupFailed)
+        SaveSettings();
+}
+
+void TMainForm::fatalEnd(const std::string &message)
+{
+    platform::ShowInformationBox(this, platform::DisplayText(message));
+    close();
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    m_shown = true;
+    QWidget::showEvent(event);
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    const QSize oldSize = event->oldSize().isValid() ? event->oldSize() : QSize(753, 674);
+    ToolBar1->setGeometry(0, 0, width(), ToolBar1->height());
+    StatusBar1->setGeometry(0, height() - StatusBar1->height(), width(), StatusBar1->height());
+    m_anchors.parentResized(this, oldSize);
+    SizeIsMaximized = isMaximized();
+    FormResize();
+}
+
+void TMainForm::wheelEvent(QWheelEvent *event)
+{
+    // The window gets one step for every 120 units turned in one direction.
+    const int delta = event->angleDelta().y();
+    if ((delta > 0) != (m_wheelDelta > 0))
+        m_wheelDelta = 0;
+    m_wheelDelta += delta;
+    while (m_wheelDelta >= 120) {
+        m_wheelDelta -= 120;
+        FormMouseWheelUp();
+    }
+    while (m_wheelDelta <= -120) {
+        m_wheelDelta += 120;
+        FormMouseWheelDown();
+    }
+    event->ignore();
+}
+
+void TMainForm::FormMouseWheelDown()
+{
+    if (ScrollBox1->isHidden())
+        return;
+    ScrollBox1->setPosition(ScrollBox1->position() + gallery::LineStep);
+}
+
+void TMainForm::FormMouseWheelUp()
+{
+    if (ScrollBox1->isHidden())
+        return;
+    ScrollBox1->setPosition(ScrollBox1->position() - gallery::LineStep);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    return AppMessage(watched, event);
+}
+
+bool TMainForm::belongsToWindow(QObject *object) const
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    return widget && widget->window() == this;
+}
+
+bool TMainForm::AppMessage(QObject *receiver, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyRelease:
+        m_keyPressHandled = false;
+        return false;
+    case QEvent::ShortcutOverride:
+        m_keyPressHandled = false;
+        // No shortcut acts in the gallery view: every key is the gallery's.
+        if (m_shown && !ScrollBox1->isHidden() && belongsToWindow(receiver) &&
+            !IsSystemKey(static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            return true;
+        }
+        return false;
+    case QEvent::KeyPress:
+        break;
+    default:
+        return false;
+    }
+    // Other windows of the program, such as message boxes, get their keys as usual.
+    if (!m_shown || !belongsToWindow(receiver))
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (IsSystemKey(key))
+        return false;
+    // A key press that a control leaves is offered to its parents too; act on it once.
+    if (m_keyPressHandled)
+        return !ScrollBox1->isHidden();
+    m_keyPressHandled = true;
+    if (!ScrollBox1->isHidden())
+        return galleryKey(key);
+    return quizKey(receiver, key);
+}
+
+bool TMainForm::IsSystemKey(const QKeyEvent *event)
+{
+    return event->modifiers().testFlag(Qt::AltModifier) || event->key() == Qt::Key_F10 ||
+           event->key() == Qt::Key_Alt;
+}
+
+bool TMainForm::galleryKey(QKeyEvent *event)
+{
+    ScrollBox1->setFocus();
+    if (const auto position =
+            gallery::KeyScrollPosition(event->key(), ScrollBox1->position(), ScrollBox1->range()))
+        ScrollBox1->setPosition(*position);
+    return true;
+}
+
+bool TMainForm::quizKey(QObject *receiver, QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // Enter goes to the focused push button, which is made the reveal button.
+        ZeigDieAntwortBtn->setFocus();
+        ZeigDieAntwortBtnClick();
+        return true;
+    }
+    if (key == Qt::Key_Space) {
+        if (receiver == ZeigDieAntwortBtn)
+            return false;
+        ZeigDieAntwortBtn->setFocus();
+        return true;
+    }
+    ListBox1->setFocus();
+    if (key == Qt::Key_F1)
+        HilfeBtnClick();
+    else if (key == Qt::Key_Backspace)
+        ZurueckBtnClick();
+    return false;
+}

@@ -1,11 +1,170 @@
 #pragma once
 
-#include <QMainWindow>
+#include "mainwindow/anchors.h"
+#include "signlib/signlibrary.h"
 
-class TMainForm : public QMainWindow
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QKeyEvent;
+class QFrame;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTextEdit;
+class QTimer;
+
+class AnswerListBox;
+class ImageControl;
+class Label;
+class Panel;
+class ScrollBox;
+class ToolBar;
+class ToolSeparator;
+
+namespace gallery {
+class ThumbnailControl;
+}
+namespace platform {
+class Picture;
+}
+
+// The program's one window: the gallery of a sign group and the quiz view for one sign.
+class TMainForm : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // The window's frame around the client area, as the designed outer size counts it.
+    static constexpr int FrameWidth = 16;
+    static constexpr int FrameHeight = 39;
+    static constexpr int MinimumOuterWidth = 560;
+
+    int outerWidth() const { return width() + FrameWidth; }
+    int outerHeight() const { return height() + FrameHeight; }
+    void setOuterWidth(int outerWidth);
+    void setOuterHeight(int outerHeight);
+
+    // True when the start-up found the library incomplete and the program is to end.
+    bool startupFailed() const { return m_startupFailed; }
+
+    bool firstPaintDone() const { return !FirstPaint; }
+    int galleryBuilds() const { return m_galleryBuilds; }
+    signlib::SignLibrary &library() { return m_library; }
+    const std::vector<std::string> &answerLines() const { return m_answerLines; }
+    const std::vector<gallery::ThumbnailControl *> &thumbnails() const { return Thumbnails; }
+    bool maximizedByCommand() const { return MaximizedByCommand; }
+    bool sizeIsMaximized() const { return SizeIsMaximized; }
+    int savedSeparatorWidth() const { return SavedSeparatorWidth; }
+    int savedScrollPos() const { return SavedScrollPos; }
+    const std::string &iniFileName() const { return IniFileName; }
+
+    // The controls, named as in the form definition.
+    ScrollBox *ScrollBox1 = nullptr;
+    Panel *Panel1 = nullptr;
+    ImageControl *Image1 = nullptr;
+    Label *Label1 = nullptr;
+    AnswerListBox *ListBox1 = nullptr;
+    Label *Label2 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    Panel *Panel2 = nullptr;
+    ToolBar *ToolBar1 = nullptr;
+    ToolSeparator *Trenner = nullptr;
+    ToolSeparator *ToolButton4 = nullptr;
+    QPushButton *ZeigDieAntwortBtn = nullptr;
+    QPushButton *ZurueckBtn = nullptr;
+    QTextEdit *Memo2 = nullptr;
+    ImageControl *RichtigImage = nullptr;
+    ImageControl *FalschImage = nullptr;
+    QTimer *Timer1 = nullptr;
+    QFrame *Bevel1 = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QPushButton *HilfeBtn = nullptr;
+
+    // Handlers and methods of the window.
+    void FormCreate();
+    void FormPaint();
+    void FormDestroy();
+    void FormResize();
+    void FormMouseWheelDown();
+    void FormMouseWheelUp();
+    void LadeDieBilder();
+    void ComboBox1Change();
+    void ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseButton button);
+    void ListBox1Click();
+    void ZeigDieAntwortBtnClick();
+    void ZeigDieUmgebungDerRichtigenAntwortInListbox();
+    int GetListBoxItemSizes() const;
+    void ZurueckBtnClick();
+    void Panel1Click();
+    void Image1Click();
+    void ZurScrollBoxUmschalten();
+    void HilfeBtnClick();
+    void Timer1Timer();
+    void FreeThumbnails();
+
+    // Settings file.
+    void ApplySavedSize();
+    void ApplySavedGroup();
+    void SaveSettings();
+
+    // The number of display lines in which Memo2 shows its text at its width.
+    int memoDisplayLines() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void createControls();
+    void runFirstPaint();
+    bool AppMessage(QObject *receiver, QEvent *event);
+    static bool IsSystemKey(const QKeyEvent *event);
+    bool galleryKey(QKeyEvent *event);
+    bool quizKey(QObject *receiver, QKeyEvent *event);
+    bool belongsToWindow(QObject *object) const;
+    void centre(QWidget *control, int offset);
+    void setTrennerWidth(int width);
+    void fatalEnd(const std::string &message);
+    void selectAnswerLine(int index);
+
+    signlib::SignLibrary m_library;
+    Anchors m_anchors;
+
+    std::unique_ptr<platform::Picture> ScratchPicture;
+    std::unique_ptr<QImage> ScaledBitmap;
+    std::vector<gallery::ThumbnailControl *> Thumbnails;
+    // The answer list's rows as the catalogue holds them, parallel to ListBox1's items.
+    std::vector<std::string> m_answerLines;
+
+    std::string IniFileName;
+    bool FirstPaint = true;
+    bool m_firstPaintQueued = false;
+    bool m_startupFailed = false;
+    bool m_shown = false;
+    bool m_selectingFromCode = false;
+    bool m_ending = false;
+    bool m_keyPressHandled = false;
+    int m_comboIndex = -1;
+    int m_galleryBuilds = 0;
+    int m_wheelDelta = 0;
+    int SavedScrollPos = 0;
+    int SavedSeparatorWidth = 0;
+    bool MaximizedByCommand = false;
+    bool SizeIsMaximized = false;
 };

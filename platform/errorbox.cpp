@@ -4,13 +4,9 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyleFactory>
 
 namespace platform {
-
-QString DisplayText(const std::string &bytes)
-{
-    return QString::fromLocal8Bit(bytes.data(), qsizetype(bytes.size()));
-}
 
 QString ErrorBoxText(const QString &message)
 {
@@ -27,7 +23,7 @@ static QString BoxText(QString text)
 
 void ShowErrorBox(QWidget *parent, const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
                     BoxText(ErrorBoxText(message)), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.exec();
@@ -42,7 +38,12 @@ void ShowInformationBox(QWidget *parent, const QString &message)
     box.exec();
 }
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Lotsmar"));
+    // A fixed style keeps the window's metrics the same on every desktop.
+    setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

@@ -3,20 +3,15 @@
 #include <QApplication>
 #include <QString>
 
-#include <string>
-
 class QWidget;
 
 namespace platform {
-
-// Display text of bytes that come from the file system or an error message (UTF-8 here).
-QString DisplayText(const std::string &bytes);
 
 // The standard error box's text: a full stop is appended when the last character sorts after
 // the full stop ("... geöffnet werden" -> "... geöffnet werden."; "(.png)" stays).
 QString ErrorBoxText(const QString &message);
 
-// Error box: critical icon, one OK button, titled with the application's display name.
+// Error box: critical icon, one OK button, titled with the application's name.
 void ShowErrorBox(QWidget *parent, const QString &message);
 
 // Information box of the fatal messages: titled "Information", the single button "OK".

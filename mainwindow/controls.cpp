@@ -1,0 +1,294 @@
+#include "mainwindow/controls.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+ImageControl::ImageControl(QWidget *parent) : QWidget(parent) {}
+
+void ImageControl::setPicture(const QImage &picture)
+{
+    m_picture = picture;
+    updateShown();
+    if (m_autoSize && !m_picture.isNull())
+        resize(m_picture.size());
+    update();
+}
+
+void ImageControl::setTransparent(bool transparent)
+{
+    m_transparent = transparent;
+    updateShown();
+    update();
+}
+
+void ImageControl::updateShown()
+{
+    if (!m_transparent || m_picture.isNull()) {
+        m_shown = m_picture;
+        return;
+    }
+    // The colour of the bottom-left pixel is see-through.
+    m_shown = m_picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = m_shown.pixel(0, m_shown.height() - 1) | 0xFF000000u;
+    for (int y = 0; y < m_shown.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(m_shown.scanLine(y));
+        for (int x = 0; x < m_shown.width(); ++x) {
+            if ((line[x] | 0xFF000000u) == key)
+                line[x] = 0;
+        }
+    }
+}
+
+void ImageControl::paintEvent(QPaintEvent *)
+{
+    if (m_shown.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_shown);
+}
+
+void ImageControl::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+}
+
+void ImageControl::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click)
+        Q_EMIT clicked();
+}
+
+Panel::Panel(QWidget *parent) : QFrame(parent)
+{
+    setAutoFillBackground(true);
+}
+
+void Panel::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    update();
+}
+
+void Panel::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (m_caption.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(contentsRect(), Qt::AlignCenter, m_caption);
+}
+
+void Panel::mousePressEvent(QMouseEvent *event)
+{
+    // Presses that a child ignores arrive here too; only the panel's own surface counts.
+    m_pressed = event->button() == Qt::LeftButton && !childAt(event->position().toPoint());
+}
+
+void Panel::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint()) &&
+                       !childAt(event->position().toPoint());
+    m_pressed = false;
+    if (click)
+        Q_EMIT clicked();
+}
+
+Label::Label(const QString &caption, QWidget *parent) : QLabel(parent)
+{
+    setAutoFillBackground(true);
+    setCaption(caption);
+}
+
+void Label::setCaption(const QString &caption)
+{
+    setText(caption);
+    adjustSize();
+}
+
+void Label::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void Label::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+ScrollBox::ScrollBox(QWidget *parent) : QScrollArea(parent)
+{
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidgetResizable(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *area = new QWidget;
+    area->setObjectName(QStringLiteral("ScrollBoxContent"));
+    area->setAutoFillBackground(false);
+    area->resize(0, 0);
+    setWidget(area);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(8);
+    verticalScrollBar()->setTracking(true);
+}
+
+int ScrollBox::position() const
+{
+    return verticalScrollBar()->value();
+}
+
+void ScrollBox::setPosition(int position)
+{
+    // The scroll bar clamps to 0 and the range less the client height.
+    verticalScrollBar()->setValue(position);
+}
+
+int ScrollBox::range() const
+{
+    return widget()->height();
+}
+
+void ScrollBox::setRange(int range)
+{
+    widget()->resize(widget()->width(), range);
+}
+
+int ScrollBox::scrollBarWidth() const
+{
+    // Worked out rather than read from the viewport, whose geometry lags while the box is hidden.
+    const bool shown = range() > height() - 2 * frameWidth();
+    return shown ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
+}
+
+int ScrollBox::clientWidth() const
+{
+    return width() - 2 * frameWidth() - scrollBarWidth();
+}
+
+void ScrollBox::setClientWidth(int clientWidth)
+{
+    widget()->resize(clientWidth, widget()->height());
+    resize(clientWidth + 2 * frameWidth() + scrollBarWidth(), height());
+}
+
+void ScrollBox::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
+}
+
+namespace {
+
+// Shows a row's text up to its first tab: the key behind the tabs stays out of sight.
+class FirstFieldDelegate : public QStyledItemDelegate
+{
+public:
+    FirstFieldDelegate(int itemHeight, QObject *parent)
+        : QStyledItemDelegate(parent), m_itemHeight(itemHeight)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), m_itemHeight};
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const qsizetype tab = option->text.indexOf(QLatin1Char('\t'));
+        if (tab >= 0)
+            option->text.truncate(tab);
+    }
+
+private:
+    int m_itemHeight;
+};
+
+} // namespace
+
+AnswerListBox::AnswerListBox(QWidget *parent) : QListWidget(parent)
+{
+    setItemDelegate(new FirstFieldDelegate(m_itemHeight, this));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setTextElideMode(Qt::ElideNone);
+}
+
+int AnswerListBox::topIndex() const
+{
+    return verticalScrollBar()->value();
+}
+
+void AnswerListBox::setTopIndex(int index)
+{
+    verticalScrollBar()->setValue(std::max(0, index));
+}
+
+int AnswerListBox::integralHeight(int height) const
+{
+    const int border = 2 * frameWidth();
+    const int rows = std::max(0, (height - border) / m_itemHeight);
+    return rows * m_itemHeight + border;
+}
+
+ToolSeparator::ToolSeparator(int width, QWidget *parent) : QWidget(parent)
+{
+    resize(width, 31);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+ToolBar::ToolBar(QWidget *parent) : QFrame(parent)
+{
+    setAutoFillBackground(true);
+}
+
+void ToolBar::addItem(QWidget *item)
+{
+    item->setParent(this);
+    m_items.push_back(item);
+    item->installEventFilter(this);
+    arrange();
+}
+
+bool ToolBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        arrange();
+    return QFrame::eventFilter(watched, event);
+}
+
+void ToolBar::arrange()
+{
+    int left = 0;
+    for (QWidget *item : m_items) {
+        item->move(left, 2);
+        left += item->width();
+    }
+}
+
+void ToolBar::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    // The etched edge along the top.
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(0, 0, width() - 1, 0);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(0, 1, width() - 1, 1);
+}

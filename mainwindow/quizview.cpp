@@ -1,0 +1,184 @@
+#include "mainwindow/mainform.h"
+
+#include "gallery/thumbnailcontrol.h"
+#include "mainwindow/controls.h"
+#include "platform/displaytext.h"
+#include "platform/picture.h"
+#include "platform/shell.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
+
+void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseButton button)
+{
+    const std::size_t index = std::size_t(sender->tag());
+    if (index >= m_library.PictureFiles.size())
+        return;
+    const std::string picturePath = m_library.PictureFiles[index];
+    if (button == Qt::LeftButton || button == Qt::RightButton) {
+        SavedScrollPos = ScrollBox1->position();
+        ScrollBox1->hide();
+        Memo2->hide();
+        Image1->show();
+        Panel1->show();
+        Panel2->show();
+        Panel2->setCaption(QStringLiteral("?"));
+        ZurueckBtn->show();
+        ZeigDieAntwortBtn->show();
+        FalschImage->hide();
+        RichtigImage->hide();
+        platform::Picture picture;
+        picture.LoadFromFile(picturePath);
+        Image1->setPicture(picture.IsEmpty() ? QImage() : picture.Decode());
+    } else if (button != Qt::MiddleButton) {
+        return;
+    }
+    const signlib::AnswerListResult result = m_library.BuildAnswerList(picturePath);
+    if (!result.missingMessage.empty()) {
+        fatalEnd(result.missingMessage);
+        return;
+    }
+    m_selectingFromCode = true;
+    ListBox1->clear();
+    m_answerLines = result.lines;
+    for (const std::string &line : m_answerLines)
+        ListBox1->addItem(platform::CatalogueText(line, m_library.CatalogueIsUtf8));
+    ListBox1->setCurrentRow(-1);
+    m_selectingFromCode = false;
+    ListBox1->setTopIndex(0);
+    Label1->setCaption(platform::DisplayText(result.question));
+    ZeigDieUmgebungDerRichtigenAntwortInListbox();
+}
+
+int TMainForm::GetListBoxItemSizes() const
+{
+    return ListBox1->itemHeight();
+}
+
+void TMainForm::ZeigDieUmgebungDerRichtigenAntwortInListbox()
+{
+    const int index = m_library.FindCorrectLine(m_answerLines);
+    if (index < 0)
+        return;
+    ListBox1->setTopIndex(
+        signlib::ChooseTopIndex(index, ListBox1->height(), GetListBoxItemSizes()));
+}
+
+int TMainForm::memoDisplayLines() const
+{
+    const QString text = Memo2->toPlainText();
+    if (text.isEmpty())
+        return 1;
+    const qreal width = Memo2->viewport()->width() - 2 * Memo2->document()->documentMargin();
+    QTextLayout layout(text, Memo2->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+void TMainForm::ListBox1Click()
+{
+    FalschImage->hide();
+    RichtigImage->hide();
+    Panel2->setCaption(QString());
+    const int row = ListBox1->currentRow();
+    if (row < 0 || std::size_t(row) >= m_answerLines.size())
+        return;
+    const signlib::AnswerVerdict verdict = m_library.JudgeAnswerLine(m_answerLines[std::size_t(row)]);
+    if (!verdict.judged)
+        return;
+    Memo2->hide();
+    Memo2->clear();
+    Memo2->setPlainText(platform::CatalogueText(verdict.meaning, m_library.CatalogueIsUtf8));
+    Memo2->moveCursor(QTextCursor::Start);
+    Memo2->show();
+    QPalette palette = Memo2->palette();
+    if (verdict.right) {
+        palette.setColor(QPalette::Base, QColor(198, 255, 198));
+        RichtigImage->show();
+        FalschImage->hide();
+    } else {
+        palette.setColor(QPalette::Base, QColor(255, 108, 108));
+        FalschImage->show();
+        RichtigImage->hide();
+    }
+    Memo2->setPalette(palette);
+    switch (memoDisplayLines()) {
+    case 1:
+        Memo2->resize(Memo2->width(), 30);
+        break;
+    case 2:
+        Memo2->resize(Memo2->width(), 50);
+        break;
+    case 3:
+        Memo2->resize(Memo2->width(), 70);
+        break;
+    default:
+        break;
+    }
+    const int top = Memo2->y() + Memo2->height() + 10;
+    FalschImage->move(FalschImage->x(), top);
+    RichtigImage->move(RichtigImage->x(), top);
+}
+
+void TMainForm::selectAnswerLine(int index)
+{
+    m_selectingFromCode = true;
+    ListBox1->setCurrentRow(index);
+    m_selectingFromCode = false;
+    ListBox1->scrollToItem(ListBox1->item(index));
+}
+
+void TMainForm::ZeigDieAntwortBtnClick()
+{
+    const int index = m_library.FindCorrectLine(m_answerLines);
+    if (index < 0)
+        return;
+    selectAnswerLine(index);
+    ListBox1Click();
+}
+
+void TMainForm::ZurueckBtnClick()
+{
+    ZurScrollBoxUmschalten();
+}
+
+void TMainForm::Panel1Click()
+{
+    ZurScrollBoxUmschalten();
+}
+
+void TMainForm::Image1Click()
+{
+    ZurScrollBoxUmschalten();
+}
+
+void TMainForm::ZurScrollBoxUmschalten()
+{
+    Memo2->clear();
+    Image1->hide();
+    Panel1->hide();
+    Panel2->hide();
+    ZurueckBtn->hide();
+    ZeigDieAntwortBtn->hide();
+    ScrollBox1->setPosition(SavedScrollPos);
+    ScrollBox1->show();
+    FormResize();
+    ScrollBox1->setPosition(SavedScrollPos);
+}
+
+void TMainForm::HilfeBtnClick()
+{
+    platform::OpenDocument(m_library.BaseDir + "Lotsmar-Hilfe.pdf");
+}

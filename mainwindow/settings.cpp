@@ -1,0 +1,70 @@
+#include "mainwindow/mainform.h"
+
+#include "platform/profile.h"
+#include "signlib/platformerror.h"
+#include "signlib/text.h"
+
+#include <QComboBox>
+
+#include <optional>
+
+namespace {
+
+const std::string Section = "Einstellung";
+
+std::optional<int> ToInt(const std::string &text)
+{
+    try {
+        return signlib::StrToInt(text);
+    } catch (const signlib::PlatformError &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+// A stored value that is not a number is ignored as if it were missing: the window opens as
+// designed, and the next end of the program writes a good value over it.
+void TMainForm::ApplySavedSize()
+{
+    const std::string size = platform::GetPrivateProfileString(Section, "Groesse", IniFileName);
+    if (size.empty())
+        return;
+    const std::size_t x = size.find('x');
+    const std::string widthText = x == std::string::npos ? std::string() : size.substr(0, x);
+    const std::string heightText = x == std::string::npos ? std::string() : size.substr(x + 1, 5);
+    const auto width = ToInt(widthText);
+    const auto height = ToInt(heightText);
+    if (!width || !height)
+        return;
+    setOuterWidth(*width);
+    setOuterHeight(*height);
+}
+
+void TMainForm::ApplySavedGroup()
+{
+    const std::string group = platform::GetPrivateProfileString(Section, "Auswahl", IniFileName);
+    if (group.empty())
+        return;
+    const auto index = ToInt(group);
+    if (!index)
+        return;
+    // Entries beyond the list select the first; negative ones select none.
+    ComboBox1->setCurrentIndex(*index > 1 ? 0 : *index < 0 ? -1 : *index);
+    m_comboIndex = ComboBox1->currentIndex();
+}
+
+void TMainForm::SaveSettings()
+{
+    // Before the first paint no group has been selected from the file yet; storing the empty
+    // selection would lose the stored one.
+    if (FirstPaint)
+        return;
+    platform::WritePrivateProfileString(Section, "Auswahl",
+                                        std::to_string(ComboBox1->currentIndex()), IniFileName);
+    if (MaximizedByCommand)
+        return;
+    platform::WritePrivateProfileString(
+        Section, "Groesse", std::to_string(outerWidth()) + "x" + std::to_string(outerHeight()),
+        IniFileName);
+}

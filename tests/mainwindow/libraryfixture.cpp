@@ -1,0 +1,83 @@
+#include "libraryfixture.h"
+
+#include "signlib/signlibrary.h"
+#include "support/jpegfiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+LibraryFixture::LibraryFixture(bool withGroups)
+    : m_previousDir(QDir::currentPath().toStdString())
+{
+    if (withGroups) {
+        std::filesystem::create_directories(GroupDir(0));
+        std::filesystem::create_directories(GroupDir(1));
+    }
+    QDir::setCurrent(QString::fromStdString(m_dir.Path()));
+}
+
+LibraryFixture::~LibraryFixture()
+{
+    QDir::setCurrent(QString::fromStdString(m_previousDir));
+}
+
+std::string LibraryFixture::GroupFolder(int group)
+{
+    return group == 0 ? signlib::DangerSignsFolder : signlib::NewSignsFolder;
+}
+
+std::string LibraryFixture::PicturePath(int group, const std::string &name) const
+{
+    return GroupDir(group) + "/" + name;
+}
+
+void LibraryFixture::AddPicture(int group, const std::string &name, int width, int height,
+                                QRgb colour) const
+{
+    testsupport::WriteJpeg(
+        PicturePath(group, name), width, height,
+        [=](int x, int y) { return x < width / 2 && y < height / 2 ? qRgb(0, 0, 0) : colour; },
+        {.quality = 95, .sampling = testsupport::Sampling::Yuv444});
+}
+
+void LibraryFixture::WriteCatalogue(int group, const std::string &text) const
+{
+    testsupport::WriteText(GroupDir(group) + "/text.txt", text);
+}
+
+void LibraryFixture::WriteSettings(const std::string &text) const
+{
+    testsupport::WriteText(Base() + "Lotsmar.ini", text);
+}
+
+std::string LibraryFixture::ReadSettings() const
+{
+    std::ifstream file(Base() + "Lotsmar.ini", std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+void AnswerNextMessageBox(int key, std::string *text)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, key, text] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (text)
+            *text = box->text().toStdString();
+        QTest::keyClick(box, Qt::Key(key));
+    });
+    timer->start();
+}

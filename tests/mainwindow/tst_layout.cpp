@@ -1,0 +1,89 @@
+// The layout rules that follow the window's size.
+#include "libraryfixture.h"
+
+#include "gallery/thumbnailcontrol.h"
+#include "mainwindow/controls.h"
+#include "mainwindow/mainform.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Layout : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string catalogue;
+        for (int i = 0; i < 20; ++i) {
+            const std::string key = std::to_string(101 + i);
+            m_library.AddPicture(0, key + ".jpg");
+            catalogue += key + "\tBedeutung " + key + "\r\n";
+        }
+        m_library.WriteCatalogue(0, catalogue);
+        m_library.AddPicture(1, "1.jpg");
+        m_library.WriteCatalogue(1, "1\tEins\r\n");
+        m_form = std::make_unique<TMainForm>();
+        m_form->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->firstPaintDone(); }));
+    }
+
+    TMainForm &form() { return *m_form; }
+
+    LibraryFixture m_library;
+    std::unique_ptr<TMainForm> m_form;
+};
+
+} // namespace
+
+TEST_F(Layout, TheWindowIsNeverNarrowerThan560)
+{
+    form().setOuterWidth(500);
+    EXPECT_EQ(form().outerWidth(), 560);
+    EXPECT_EQ(form().ScrollBox1->width(), 560 - 55);
+}
+
+TEST_F(Layout, SeparatorCentresTheRevealButton)
+{
+    EXPECT_EQ(form().Panel2->width(), 716);
+    EXPECT_EQ(form().Trenner->width(), 196);
+    EXPECT_EQ(form().savedSeparatorWidth(), 196);
+    EXPECT_EQ(form().ZeigDieAntwortBtn->x(), 20 + 52 + 196);
+    form().setOuterWidth(769 + 100);
+    EXPECT_EQ(form().Trenner->width(), 816 / 2 - 162);
+    form().Trenner->resize(15, form().Trenner->height());
+    form().FormResize();
+    EXPECT_EQ(form().Trenner->width(), 30);
+}
+
+TEST_F(Layout, TheQuizViewIsCentredOnTheResultPanel)
+{
+    auto centred = [&](QWidget *control, int offset) {
+        return form().Panel2->x() + form().Panel2->width() / 2 - control->width() / 2 - offset;
+    };
+    form().setOuterWidth(1000);
+    QTest::mouseClick(form().thumbnails().front(), Qt::LeftButton);
+    form().Timer1Timer();
+    EXPECT_EQ(form().Label1->x(), centred(form().Label1, 20));
+    EXPECT_EQ(form().Image1->x(), centred(form().Image1, 20));
+    EXPECT_EQ(form().Label2->x(), centred(form().Label2, 20));
+    EXPECT_EQ(form().FalschImage->x(), centred(form().FalschImage, 75));
+    EXPECT_EQ(form().RichtigImage->x(), centred(form().RichtigImage, 75));
+}
+
+TEST_F(Layout, ResizingRebuildsTheGalleryButNotBehindTheQuizView)
+{
+    int builds = form().galleryBuilds();
+    form().setOuterWidth(900);
+    EXPECT_EQ(form().galleryBuilds(), ++builds) << "rebuilt for the new width";
+    QTest::mouseClick(form().thumbnails().front(), Qt::LeftButton);
+    form().setOuterWidth(1000);
+    EXPECT_EQ(form().galleryBuilds(), builds);
+    QTest::mouseClick(form().ZurueckBtn, Qt::LeftButton);
+    EXPECT_EQ(form().galleryBuilds(), ++builds);
+    EXPECT_EQ(form().Panel1->y(), form().Panel2->y() + form().Panel2->height() + 5);
+}

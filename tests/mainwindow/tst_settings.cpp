@@ -1,0 +1,193 @@
+// The settings file: the window size and group read at start and written at the end, and the
+// start-up's check of the library.
+#include "libraryfixture.h"
+
+#include "mainwindow/controls.h"
+#include "mainwindow/mainform.h"
+
+#include <QComboBox>
+#include <QStatusBar>
+#include <QTest>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void AddGroups(const LibraryFixture &library)
+{
+    for (const int group : {0, 1}) {
+        library.AddPicture(group, "101.jpg");
+        library.WriteCatalogue(group, "101\tEins\r\n");
+    }
+}
+
+void ShowAndWait(TMainForm &form)
+{
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.firstPaintDone(); }));
+}
+
+} // namespace
+
+TEST(Settings, FirstRunStoresGroupAndSizeInOrder)
+{
+    LibraryFixture library;
+    AddGroups(library);
+    {
+        TMainForm form;
+        ShowAndWait(form);
+        EXPECT_EQ(form.outerWidth(), 769);
+        EXPECT_EQ(form.outerHeight(), 713);
+        EXPECT_EQ(form.iniFileName(), library.Base() + "Lotsmar.ini");
+    }
+    EXPECT_EQ(library.ReadSettings(), "[Einstellung]\nAuswahl=0\nGroesse=769x713\n");
+}
+
+struct SizeCase
+{
+    const char *stored;
+    int width;
+    int height;
+};
+
+class SavedSize : public ::testing::TestWithParam<SizeCase>
+{
+};
+
+TEST_P(SavedSize, GivesTheWindowItsOuterSize)
+{
+    const SizeCase &c = GetParam();
+    LibraryFixture library;
+    AddGroups(library);
+    library.WriteSettings(std::string("[Einstellung]\nGroesse=") + c.stored + "\n");
+    TMainForm form;
+    ShowAndWait(form);
+    EXPECT_EQ(form.outerWidth(), c.width);
+    EXPECT_EQ(form.outerHeight(), c.height);
+    EXPECT_EQ(form.thumbnails().size(), 1u) << "the start goes on whatever the value";
+}
+
+INSTANTIATE_TEST_SUITE_P(, SavedSize,
+                         ::testing::Values(SizeCase{"769x713", 769, 713},
+                                           SizeCase{"900x600", 900, 600},
+                                           SizeCase{"1000x1234567", 1000, 12345},
+                                           SizeCase{"  800x$1F4", 800, 500},
+                                           SizeCase{"500x400", 560, 400},
+                                           // Not two numbers: ignored as if missing.
+                                           SizeCase{"769X713", 769, 713},
+                                           SizeCase{"x713", 769, 713},
+                                           SizeCase{"769", 769, 713},
+                                           SizeCase{"800x600x", 769, 713},
+                                           SizeCase{"800x60a", 769, 713},
+                                           SizeCase{"800 x 600", 769, 713}));
+
+struct GroupCase
+{
+    const char *stored;
+    int selected;
+};
+
+class SavedGroup : public ::testing::TestWithParam<GroupCase>
+{
+};
+
+TEST_P(SavedGroup, SelectsTheStoredEntry)
+{
+    const GroupCase &c = GetParam();
+    LibraryFixture library;
+    AddGroups(library);
+    library.AddPicture(1, "102.jpg");
+    library.WriteSettings(std::string("[Einstellung]\nAuswahl=") + c.stored + "\n");
+    TMainForm form;
+    ShowAndWait(form);
+    EXPECT_EQ(form.ComboBox1->currentIndex(), c.selected);
+    const std::size_t tiles = c.selected < 0 ? 0 : c.selected == 0 ? 1 : 2;
+    EXPECT_EQ(form.thumbnails().size(), tiles);
+    EXPECT_EQ(form.StatusBar1->currentMessage().isEmpty(), c.selected < 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SavedGroup,
+                         ::testing::Values(GroupCase{"0", 0}, GroupCase{"1", 1},
+                                           GroupCase{"7", 0}, GroupCase{"-1", -1},
+                                           GroupCase{"-5", -1}, GroupCase{"$1", 1},
+                                           GroupCase{"eins", 0}, GroupCase{"1 ", 0},
+                                           GroupCase{"", 0}));
+
+TEST(Settings, NoGroupSelectedIsStoredAndPickingOneBuildsItsGallery)
+{
+    LibraryFixture library;
+    AddGroups(library);
+    library.WriteSettings("[Einstellung]\nAuswahl=-1\nGroesse=800x700\n");
+    {
+        TMainForm form;
+        ShowAndWait(form);
+        EXPECT_TRUE(form.thumbnails().empty());
+        form.ComboBox1->setCurrentIndex(1);
+        Q_EMIT form.ComboBox1->activated(1);
+        EXPECT_EQ(form.thumbnails().size(), 1u);
+        form.ComboBox1->setCurrentIndex(-1);
+    }
+    EXPECT_EQ(library.ReadSettings(), "[Einstellung]\nAuswahl=-1\nGroesse=800x700\n");
+}
+
+TEST(Settings, OtherContentOfTheFileIsKept)
+{
+    LibraryFixture library;
+    AddGroups(library);
+    library.WriteSettings("; Lotsmar\n[Andere]\nA=1\n\n[Einstellung]\nGroesse=900x600\n"
+                          "Auswahl=1\n\n[Zuletzt]\nB=2\n");
+    {
+        TMainForm form;
+        ShowAndWait(form);
+        form.resize(form.width() + 10, form.height());
+    }
+    EXPECT_EQ(library.ReadSettings(), "; Lotsmar\n[Andere]\nA=1\n\n[Einstellung]\nGroesse=910x600\n"
+                                      "Auswahl=1\n\n[Zuletzt]\nB=2\n");
+}
+
+struct MissingFolderCase
+{
+    std::vector<int> present;
+    int reported;
+};
+
+class MissingGroupFolder : public ::testing::TestWithParam<MissingFolderCase>
+{
+};
+
+TEST_P(MissingGroupFolder, EndsTheStartWithTheFirstMissingFolder)
+{
+    const MissingFolderCase &c = GetParam();
+    LibraryFixture library(false);
+    for (const int group : c.present)
+        std::filesystem::create_directories(library.GroupDir(group));
+    library.WriteSettings("[Einstellung]\nAuswahl=1\n");
+    std::string message;
+    AnswerNextMessageBox(Qt::Key_Return, &message);
+    {
+        TMainForm form;
+        EXPECT_TRUE(form.startupFailed());
+        EXPECT_FALSE(form.isVisible());
+    }
+    EXPECT_EQ(message, "Verzeichnis: " + library.GroupDir(c.reported) +
+                           "/\nist nicht vorhanden!\n\t\tDas Programm wird beendet.");
+    EXPECT_EQ(library.ReadSettings(), "[Einstellung]\nAuswahl=1\n") << "nothing is stored";
+}
+
+INSTANTIATE_TEST_SUITE_P(, MissingGroupFolder,
+                         ::testing::Values(MissingFolderCase{{}, 1}, MissingFolderCase{{0}, 1},
+                                           MissingFolderCase{{1}, 0}));
+
+TEST(Settings, AFolderThatCannotBeWrittenEndsTheRunNormally)
+{
+    LibraryFixture library;
+    AddGroups(library);
+    std::filesystem::create_directory(library.Base() + "Lotsmar.ini");
+    {
+        TMainForm form;
+        ShowAndWait(form);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(library.Base() + "Lotsmar.ini"));
+}
