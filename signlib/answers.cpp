@@ -1,1 +1,229 @@
-// Filled in next.
+#include "signlib/signlibrary.h"
+
+#include "signlib/platformerror.h"
+#include "signlib/text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace signlib {
+
+namespace {
+
+constexpr std::size_t MaxLineLength = 4096;
+constexpr const char *CatalogueName = "text.txt";
+
+void CutLine(std::string &line)
+{
+    if (line.size() > MaxLineLength)
+        line.resize(MaxLineLength);
+}
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+std::string ReadCatalogue(const std::string &path)
+{
+    const PlatformError cannotOpen("Datei " + path + " kann nicht geöffnet werden");
+
+    // Non-blocking, so that a named pipe in the catalogue's place cannot stall the window.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0)
+        throw cannotOpen;
+    struct stat info = {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        throw cannotOpen;
+
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count == 0)
+            return content;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throw cannotOpen;
+        }
+        content.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+// Case folding for the list's case-insensitive search: A to Z, and the Latin letters the
+// catalogue's encoding shares with Windows-1252 (umlauts above all), so "Ä" finds "ä".
+std::string FoldLetterCase(std::string_view text, bool utf8)
+{
+    std::string folded(text);
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        auto byte = static_cast<unsigned char>(folded[i]);
+        if (byte >= 'A' && byte <= 'Z') {
+            folded[i] = static_cast<char>(byte + 0x20);
+            continue;
+        }
+        if (!utf8) {
+            if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7)
+                byte += 0x20;
+            else if (byte == 0x8A || byte == 0x8C || byte == 0x8E)
+                byte += 0x10;
+            else if (byte == 0x9F)
+                byte = 0xFF;
+            folded[i] = static_cast<char>(byte);
+            continue;
+        }
+        if (i + 1 >= folded.size())
+            break;
+        const auto next = static_cast<unsigned char>(folded[i + 1]);
+        if (byte == 0xC3 && next >= 0x80 && next <= 0x9E && next != 0x97) {
+            folded[i + 1] = static_cast<char>(next + 0x20); // U+00C0..U+00DE
+        } else if (byte == 0xC5 && (next == 0xA0 || next == 0x92 || next == 0xBD)) {
+            folded[i + 1] = static_cast<char>(next + 1); // Š, Œ, Ž
+        } else if (byte == 0xC5 && next == 0xB8) {
+            folded[i] = static_cast<char>(0xC3); // Ÿ -> ÿ
+            folded[i + 1] = static_cast<char>(0xBF);
+        }
+        if (byte >= 0xC0)
+            ++i;
+    }
+    return folded;
+}
+
+unsigned MillisecondsSinceMidnight()
+{
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    const long secondsOfDay = (local.tm_hour * 60L + local.tm_min) * 60L + local.tm_sec;
+    return static_cast<unsigned>(secondsOfDay * 1000 + millis);
+}
+
+} // namespace
+
+std::vector<std::string> SplitCatalogueLines(std::string_view text)
+{
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos)
+        text = text.substr(0, nul);
+
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string line(text.substr(pos, end - pos));
+        CutLine(line);
+        lines.push_back(std::move(line));
+        pos = end;
+        // CR LF is one break; LF CR is two, so only a CR may take a following LF with it.
+        if (pos < text.size() && text[pos] == '\r')
+            ++pos;
+        if (pos < text.size() && text[pos] == '\n')
+            ++pos;
+    }
+    return lines;
+}
+
+AnswerListResult SignLibrary::BuildAnswerList(const std::string &picturePath)
+{
+    const std::size_t slash = picturePath.rfind(PathDelimiter);
+    CurrentPictureName = slash == std::string::npos ? picturePath : picturePath.substr(slash + 1);
+
+    const std::string cataloguePath = CurrentGroupDir + PathDelimiter + CatalogueName;
+    struct stat info = {};
+    if (::stat(cataloguePath.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        AnswerListResult missing;
+        missing.missingMessage = MissingFileMessage(cataloguePath);
+        return missing;
+    }
+
+    const std::string content = ReadCatalogue(cataloguePath);
+    CatalogueIsUtf8 = IsValidUtf8(content);
+
+    AnswerListResult result;
+    result.lines = SplitCatalogueLines(content);
+    std::string correctLine;
+    for (std::string &line : result.lines) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        line = line.substr(tab + 1) + "\t\t" + line.substr(0, tab);
+        CutLine(line);
+        // Marked by the same rule that judges a chosen line, so the revealed line is right.
+        if (JudgeAnswerLine(line).right)
+            correctLine = line;
+    }
+    std::erase_if(result.lines, [](const std::string &line) { return IsBlank(line); });
+    CorrectAnswerLine = std::move(correctLine);
+
+    SignNumber = CurrentPictureName;
+    const std::size_t jpg = LowerAsciiLetters(CurrentPictureName).find(".jpg");
+    if (jpg != std::string::npos)
+        SignNumber.erase(jpg, 4);
+
+    result.question = "Was bedeutet dieses Schild (Zeichen " + SignNumber + ") ?";
+    return result;
+}
+
+AnswerVerdict SignLibrary::JudgeAnswerLine(const std::string &line) const
+{
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos)
+        return {};
+
+    AnswerVerdict verdict;
+    verdict.judged = true;
+    verdict.meaning = line.substr(0, tab);
+    const std::string key = Trim(std::string_view(line).substr(tab + 1));
+    const std::size_t stem = CurrentPictureName.size() - Extension(CurrentPictureName).size();
+    verdict.right = !key.empty() && CurrentPictureName.compare(0, stem, key) == 0;
+    return verdict;
+}
+
+int SignLibrary::FindCorrectLine(const std::vector<std::string> &lines) const
+{
+    if (CorrectAnswerLine.empty())
+        return -1;
+    const std::string wanted = FoldLetterCase(CorrectAnswerLine, CatalogueIsUtf8);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].size() == CorrectAnswerLine.size() &&
+            FoldLetterCase(lines[i], CatalogueIsUtf8) == wanted)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int ChooseTopIndex(int correctIndex, int listHeight, int itemHeight)
+{
+    const int rows = itemHeight > 0 ? listHeight / itemHeight : 0;
+    if (rows <= 0)
+        return correctIndex;
+    std::mt19937 generator(MillisecondsSinceMidnight());
+    std::uniform_int_distribution<int> draw(0, rows - 1);
+    return correctIndex - draw(generator);
+}
+
+} // namespace signlib

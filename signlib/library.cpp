@@ -1,1 +1,118 @@
-// Filled in next.
+#include "signlib/signlibrary.h"
+
+#include "signlib/text.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+
+namespace signlib {
+
+namespace {
+
+constexpr const char *MissingTail = "\r\nist nicht vorhanden!\r\n\t\tDas Programm wird beendet.";
+
+bool IsFolder(const std::string &path)
+{
+    struct stat info = {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string WorkingDirectory()
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+            buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+            return buffer;
+        }
+        if (errno != ERANGE)
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// Symbolic links are followed, so a link to a folder is skipped like the folder itself.
+bool EntryIsFolder(int folder, const dirent &entry)
+{
+    if (entry.d_type == DT_DIR)
+        return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return false;
+    struct stat info = {};
+    return ::fstatat(folder, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+std::string SignLibrary::BaseDirFrom(std::string workingDirectory)
+{
+    if (workingDirectory.empty() || workingDirectory.back() != PathDelimiter)
+        workingDirectory += PathDelimiter;
+    return workingDirectory;
+}
+
+void SignLibrary::DetermineBaseDir()
+{
+    std::string workingDirectory = WorkingDirectory();
+    // A working folder that has been removed has no name; the folder check then reports the
+    // library as missing under the relative name.
+    if (workingDirectory.empty())
+        workingDirectory = ".";
+    BaseDir = BaseDirFrom(std::move(workingDirectory));
+}
+
+std::string SignLibrary::CheckGroupFolders()
+{
+    NewSignsDir = BaseDir + NewSignsFolder;
+    DangerSignsDir = BaseDir + DangerSignsFolder;
+    if (!IsFolder(NewSignsDir))
+        return MissingFolderMessage(NewSignsDir);
+    if (!IsFolder(DangerSignsDir))
+        return MissingFolderMessage(DangerSignsDir);
+    return {};
+}
+
+void SignLibrary::SelectGroup(int index)
+{
+    if (index == 0)
+        CurrentGroupDir = DangerSignsDir;
+    else if (index == 1)
+        CurrentGroupDir = NewSignsDir;
+}
+
+void SignLibrary::FindPictureFiles(std::string dir, const std::string &acceptText)
+{
+    PictureFiles.clear();
+    if (dir.empty() || dir.back() != PathDelimiter)
+        dir += PathDelimiter;
+
+    DIR *listing = ::opendir(dir.c_str());
+    if (listing == nullptr)
+        return;
+    const int folder = ::dirfd(listing);
+    while (const dirent *entry = ::readdir(listing)) {
+        if (EntryIsFolder(folder, *entry))
+            continue;
+        const std::string extension = LowerAsciiLetters(Extension(entry->d_name));
+        if (!extension.empty() && acceptText.find(extension) != std::string::npos)
+            PictureFiles.push_back(dir + entry->d_name);
+    }
+    ::closedir(listing);
+}
+
+std::string MissingFolderMessage(const std::string &folder)
+{
+    return "Verzeichnis: " + folder + PathDelimiter + MissingTail;
+}
+
+std::string MissingFileMessage(const std::string &file)
+{
+    return "Datei: " + file + MissingTail;
+}
+
+} // namespace signlib

@@ -53,7 +53,9 @@ public:
     // and "d." are taken, "e.jpeg" and "text.txt" are not.
     void FindPictureFiles(std::string dir, const std::string &acceptText);
 
-    // Reads CurrentGroupDir's catalogue and builds the answer list for one picture.
+    // Reads CurrentGroupDir's catalogue and builds the answer list for one picture. The last
+    // line that JudgeAnswerLine finds right becomes CorrectAnswerLine, so the reveal shows a
+    // right answer: with keys 101 and then 10, picture 101.jpg marks the line of 101.
     // Throws PlatformError when the catalogue exists but cannot be read.
     AnswerListResult BuildAnswerList(const std::string &picturePath);
 

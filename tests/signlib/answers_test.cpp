@@ -1,0 +1,432 @@
+#include "signlib/platformerror.h"
+#include "signlib/signlibrary.h"
+
+#include "tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+using signlib::AnswerListResult;
+using signlib::AnswerVerdict;
+using signlib::SignLibrary;
+using signlib::testing::TempFolder;
+
+using Lines = std::vector<std::string>;
+
+template<typename Row> std::string RowName(const ::testing::TestParamInfo<Row> &info)
+{
+    return info.param.name;
+}
+
+std::string Question(const std::string &signNumber)
+{
+    return "Was bedeutet dieses Schild (Zeichen " + signNumber + ") ?";
+}
+
+// A group folder with the given catalogue, selected in a fresh library.
+struct Group
+{
+    explicit Group(std::string_view catalogue)
+    {
+        dir = root.makeFolder("group");
+        root.writeFile("group/text.txt", catalogue);
+        library.CurrentGroupDir = dir;
+    }
+
+    TempFolder root;
+    std::string dir;
+    SignLibrary library;
+};
+
+// SplitCatalogueLines
+
+struct SplitRow
+{
+    std::string name;
+    std::string text;
+    Lines lines;
+};
+
+class SplitCatalogueLines : public ::testing::TestWithParam<SplitRow>
+{};
+
+TEST_P(SplitCatalogueLines, Splits)
+{
+    EXPECT_EQ(signlib::SplitCatalogueLines(GetParam().text), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SplitCatalogueLines,
+    ::testing::Values(
+        SplitRow{"Empty", "", {}}, SplitRow{"OneLineNoBreak", "a", {"a"}},
+        SplitRow{"CarriageReturns", "a\rb\rc", {"a", "b", "c"}},
+        SplitRow{"LineFeeds", "a\nb\nc", {"a", "b", "c"}},
+        SplitRow{"CrLf", "a\r\nb\r\nc", {"a", "b", "c"}},
+        SplitRow{"FinalBreakStartsNoLine", "a\r\nb\r\n", {"a", "b"}},
+        SplitRow{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
+        SplitRow{"CrCrLf", "a\r\r\nb", {"a", "", "b"}}, SplitRow{"LfCrAtEnd", "a\n\r", {"a", ""}},
+        SplitRow{"OnlyBreak", "\n", {""}},
+        SplitRow{"BlankLinesKept", "a\n\n \nb", {"a", "", " ", "b"}},
+        SplitRow{"NulEndsText", "a\nb\0c\nd"s, {"a", "b"}}, SplitRow{"NulFirst", "\0a"s, {}},
+        SplitRow{"LongLineCut", std::string(5000, 'x') + "\nb", {std::string(4096, 'x'), "b"}},
+        SplitRow{"ExactLengthKept", std::string(4096, 'y'), {std::string(4096, 'y')}}),
+    RowName<SplitRow>);
+
+// BuildAnswerList over catalogues
+
+struct CatalogueRow
+{
+    std::string name;
+    std::string catalogue;
+    std::string picture;
+    Lines lines;
+    std::string correct;
+    bool utf8 = true;
+    // A picture shown before, from the same catalogue.
+    std::string before = {};
+};
+
+class BuildAnswerList : public ::testing::TestWithParam<CatalogueRow>
+{};
+
+TEST_P(BuildAnswerList, RewritesMarksAndDropsBlankLines)
+{
+    const CatalogueRow &row = GetParam();
+    Group group(row.catalogue);
+    if (!row.before.empty())
+        group.library.BuildAnswerList(group.dir + "/" + row.before);
+
+    const AnswerListResult result = group.library.BuildAnswerList(group.dir + "/" + row.picture);
+
+    EXPECT_EQ(result.lines, row.lines);
+    EXPECT_EQ(result.question, Question(row.picture.substr(0, row.picture.size() - 4)));
+    EXPECT_TRUE(result.missingMessage.empty());
+    EXPECT_EQ(group.library.CorrectAnswerLine, row.correct);
+    EXPECT_EQ(group.library.CatalogueIsUtf8, row.utf8);
+}
+
+const std::string LongMeaning(4996, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BuildAnswerList,
+    ::testing::Values(
+        CatalogueRow{"Marked", "101\tM", "101.jpg", {"M\t\t101"}, "M\t\t101"},
+        CatalogueRow{"LongerNameNotMarked", "101\tM", "1010.jpg", {"M\t\t101"}, ""},
+        CatalogueRow{"DashedNameNotMarked", "101\tM", "101-10.jpg", {"M\t\t101"}, ""},
+        CatalogueRow{"ShorterKeyLaterNotMarked",
+                     "101\tA\n10\tB",
+                     "101.jpg",
+                     {"A\t\t101", "B\t\t10"},
+                     "A\t\t101"},
+        CatalogueRow{
+            "LastMarkedWins", "101\tA\n101\tB", "101.jpg", {"A\t\t101", "B\t\t101"}, "B\t\t101"},
+        CatalogueRow{"PaddedKeyMarked", "101 \tM", "101.jpg", {"M\t\t101 "}, "M\t\t101 "},
+        CatalogueRow{"ExtensionCaseIgnored", "101\tM", "101.JPG", {"M\t\t101"}, "M\t\t101"},
+        CatalogueRow{"SingleTabRemoved", "\t\n101\tM", "101.jpg", {"M\t\t101"}, "M\t\t101"},
+        CatalogueRow{"EmptyMeaningKept", "101\t", "101.jpg", {"\t\t101"}, "\t\t101"},
+        CatalogueRow{"EmptyKeyNeverMarked", "\tM", "101.jpg", {"M\t\t"}, ""},
+        CatalogueRow{"LineWithoutTabInPlace",
+                     "Kopf\n101\tM\nFuss",
+                     "101.jpg",
+                     {"Kopf", "M\t\t101", "Fuss"},
+                     "M\t\t101"},
+        CatalogueRow{"BlankLinesRemoved",
+                     "\r\n\r\n101\tA\r\n \r\n\r\n\x01\t \r\n102\tB\r\n\r\n",
+                     "102.jpg",
+                     {"A\t\t101", "B\t\t102"},
+                     "B\t\t102"},
+        CatalogueRow{
+            "CrBreaks", "101\tA\r102\tB\r", "101.jpg", {"A\t\t101", "B\t\t102"}, "A\t\t101"},
+        CatalogueRow{
+            "LfBreaks", "101\tA\n102\tB\n", "101.jpg", {"A\t\t101", "B\t\t102"}, "A\t\t101"},
+        CatalogueRow{"LfCrLeavesNoEmptyLine",
+                     "101\tA\n\r102\tB",
+                     "101.jpg",
+                     {"A\t\t101", "B\t\t102"},
+                     "A\t\t101"},
+        CatalogueRow{"NulCutsTheRest",
+                     "101\tA\n102\tB\0"s
+                     "103\tC",
+                     "103.jpg",
+                     {"A\t\t101", "B\t\t102"},
+                     ""},
+        CatalogueRow{"LongLineCutTwice",
+                     "101\t" + LongMeaning,
+                     "101.jpg",
+                     {std::string(4092, 'x') + "\t\t10"},
+                     ""},
+        CatalogueRow{
+            "TabInMeaningNeverMarked", "101\tHalt\tStop", "101.jpg", {"Halt\tStop\t\t101"}, ""},
+        CatalogueRow{"NoLineForPicture", "101\tA", "999.jpg", {"A\t\t101"}, "", true, "101.jpg"},
+        CatalogueRow{"EmptyCatalogue", "", "101.jpg", {}, "", true, "101.jpg"},
+        CatalogueRow{"HighBytesNotBlank",
+                     "101\tGef\xE4lle\n\xA0",
+                     "101.jpg",
+                     {"Gef\xE4lle\t\t101", "\xA0"},
+                     "Gef\xE4lle\t\t101",
+                     false},
+        CatalogueRow{"Utf8Catalogue",
+                     "101\tGef\xC3\xA4lle",
+                     "101.jpg",
+                     {"Gef\xC3\xA4lle\t\t101"},
+                     "Gef\xC3\xA4lle\t\t101"},
+        CatalogueRow{"BytesAfterNulDecideEncoding",
+                     "101\tA\0\xE4"s,
+                     "101.jpg",
+                     {"A\t\t101"},
+                     "A\t\t101",
+                     false}),
+    RowName<CatalogueRow>);
+
+// The rewritten line marked for a picture is the one the reveal finds and judges right.
+TEST(BuildAnswerListMarking, RevealedLineIsJudgedRight)
+{
+    Group group("101\tGefahrstelle\n10\tKreuzung");
+    const AnswerListResult result = group.library.BuildAnswerList(group.dir + "/101.jpg");
+
+    const int index = group.library.FindCorrectLine(result.lines);
+    ASSERT_EQ(index, 0);
+    EXPECT_EQ(group.library.JudgeAnswerLine(result.lines[0]),
+              (AnswerVerdict{true, true, "Gefahrstelle"}));
+}
+
+// SignNumber and question
+
+struct QuestionRow
+{
+    std::string name;
+    std::string picturePath;
+    std::string pictureName;
+    std::string signNumber;
+    std::string question;
+};
+
+class SignNumberAndQuestion : public ::testing::TestWithParam<QuestionRow>
+{};
+
+TEST_P(SignNumberAndQuestion, DropTheFirstJpg)
+{
+    const QuestionRow &row = GetParam();
+    Group group("101\tGefahrstelle\n");
+    const AnswerListResult result = group.library.BuildAnswerList(row.picturePath);
+    EXPECT_EQ(group.library.CurrentPictureName, row.pictureName);
+    EXPECT_EQ(group.library.SignNumber, row.signNumber);
+    EXPECT_EQ(result.question, row.question);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SignNumberAndQuestion,
+    ::testing::Values(QuestionRow{"Lower", "/lib/g/101.jpg", "101.jpg", "101",
+                                  "Was bedeutet dieses Schild (Zeichen 101) ?"},
+                      QuestionRow{"Upper", "/lib/g/101.JPG", "101.JPG", "101",
+                                  "Was bedeutet dieses Schild (Zeichen 101) ?"},
+                      QuestionRow{"ShortExtension", "/lib/g/x.jp", "x.jp", "x.jp",
+                                  "Was bedeutet dieses Schild (Zeichen x.jp) ?"},
+                      QuestionRow{"Twice", "/lib/g/a.jpg.jpg", "a.jpg.jpg", "a.jpg",
+                                  "Was bedeutet dieses Schild (Zeichen a.jpg) ?"},
+                      QuestionRow{"InsideTheName", "/lib/g/1.JPGx.jpg", "1.JPGx.jpg", "1x.jpg",
+                                  "Was bedeutet dieses Schild (Zeichen 1x.jpg) ?"},
+                      QuestionRow{"NoFolder", "205-20.jpg", "205-20.jpg", "205-20",
+                                  "Was bedeutet dieses Schild (Zeichen 205-20) ?"}),
+    RowName<QuestionRow>);
+
+// A missing catalogue
+
+struct MissingRow
+{
+    std::string name;
+    bool catalogueIsFolder;
+};
+
+class MissingCatalogue : public ::testing::TestWithParam<MissingRow>
+{};
+
+TEST_P(MissingCatalogue, YieldsTheFatalMessageOnly)
+{
+    Group group("101\tGefahrstelle\n");
+    group.library.BuildAnswerList(group.dir + "/101.jpg");
+    const std::string other = group.root.makeFolder("other");
+    if (GetParam().catalogueIsFolder)
+        group.root.makeFolder("other/text.txt");
+    group.library.CurrentGroupDir = other;
+
+    const AnswerListResult result = group.library.BuildAnswerList(other + "/102.jpg");
+
+    AnswerListResult expected;
+    expected.missingMessage =
+        "Datei: " + other + "/text.txt\r\nist nicht vorhanden!\r\n\t\tDas Programm wird beendet.";
+    EXPECT_EQ(result, expected);
+    EXPECT_EQ(group.library.CurrentPictureName, "102.jpg");
+    EXPECT_EQ(group.library.CorrectAnswerLine, "Gefahrstelle\t\t101");
+    EXPECT_EQ(group.library.SignNumber, "101");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MissingCatalogue,
+                         ::testing::Values(MissingRow{"NoFile", false},
+                                           MissingRow{"FolderNamedLikeIt", true}),
+                         RowName<MissingRow>);
+
+// A catalogue that is there but cannot be read
+
+enum class Obstacle { NoPermission, NamedPipe };
+
+struct UnreadableRow
+{
+    std::string name;
+    Obstacle obstacle;
+};
+
+class UnreadableCatalogue : public ::testing::TestWithParam<UnreadableRow>
+{};
+
+TEST_P(UnreadableCatalogue, ThrowsAndKeepsState)
+{
+    if (GetParam().obstacle == Obstacle::NoPermission && ::geteuid() == 0)
+        GTEST_SKIP() << "root reads any file";
+
+    Group group("101\tGef\xC3\xA4hrliche Stelle\n");
+    group.library.BuildAnswerList(group.dir + "/101.jpg");
+    const std::string other = group.root.makeFolder("other");
+    const std::string path = other + "/text.txt";
+    if (GetParam().obstacle == Obstacle::NoPermission) {
+        group.root.writeFile("other/text.txt", "102\tA\n");
+        ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    } else {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    }
+    group.library.CurrentGroupDir = other;
+
+    try {
+        group.library.BuildAnswerList(other + "/102.jpg");
+        ADD_FAILURE() << "no error";
+    } catch (const signlib::PlatformError &error) {
+        EXPECT_EQ(std::string(error.what()), "Datei " + path + " kann nicht geöffnet werden");
+    }
+    EXPECT_EQ(group.library.CurrentPictureName, "102.jpg");
+    EXPECT_EQ(group.library.CorrectAnswerLine, "Gef\xC3\xA4hrliche Stelle\t\t101");
+    EXPECT_EQ(group.library.SignNumber, "101");
+    EXPECT_TRUE(group.library.CatalogueIsUtf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, UnreadableCatalogue,
+                         ::testing::Values(UnreadableRow{"NoPermission", Obstacle::NoPermission},
+                                           UnreadableRow{"NamedPipe", Obstacle::NamedPipe}),
+                         RowName<UnreadableRow>);
+
+// JudgeAnswerLine
+
+struct JudgeRow
+{
+    std::string name;
+    std::string picture;
+    std::string line;
+    AnswerVerdict verdict;
+};
+
+class JudgeAnswerLine : public ::testing::TestWithParam<JudgeRow>
+{};
+
+TEST_P(JudgeAnswerLine, Judges)
+{
+    SignLibrary library;
+    library.CurrentPictureName = GetParam().picture;
+    EXPECT_EQ(library.JudgeAnswerLine(GetParam().line), GetParam().verdict);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, JudgeAnswerLine,
+    ::testing::Values(
+        JudgeRow{"Right", "101.jpg", "M\t\t101", {true, true, "M"}},
+        JudgeRow{"RightWithUpperExtension", "101.JPG", "M\t\t101", {true, true, "M"}},
+        JudgeRow{"KeyOnlyLeadingPart", "1010.jpg", "M\t\t101", {true, false, "M"}},
+        JudgeRow{"KeyOnlyLeadingPartDashed", "101-10.jpg", "M\t\t101", {true, false, "M"}},
+        JudgeRow{"KeyLongerThanName", "10.jpg", "M\t\t101", {true, false, "M"}},
+        JudgeRow{"KeyTrimmed", "101.jpg", "M\t\t 101 ", {true, true, "M"}},
+        JudgeRow{"LetterCaseCounts", "101A.jpg", "M\t\t101a", {true, false, "M"}},
+        JudgeRow{"DottedNameRight", "a.b.jpg", "M\t\ta.b", {true, true, "M"}},
+        JudgeRow{"DottedNameShortKey", "a.b.jpg", "M\t\ta", {true, false, "M"}},
+        JudgeRow{"NameWithoutExtension", "101", "M\t\t101", {true, true, "M"}},
+        JudgeRow{"EmptyKey", "101.jpg", "M\t\t", {true, false, "M"}},
+        JudgeRow{"EmptyKeyEmptyStem", ".jpg", "M\t\t", {true, false, "M"}},
+        JudgeRow{"NoTab", "101.jpg", "M 101", {false, false, ""}},
+        JudgeRow{"TabInMeaning", "101.jpg", "Halt\tStop\t\t101", {true, false, "Halt"}},
+        JudgeRow{"MeaningUntrimmed", "101.jpg", " M \t\t101", {true, true, " M "}}),
+    RowName<JudgeRow>);
+
+// FindCorrectLine
+
+struct FindRow
+{
+    std::string name;
+    std::string correct;
+    Lines lines;
+    bool utf8;
+    int index;
+};
+
+class FindCorrectLine : public ::testing::TestWithParam<FindRow>
+{};
+
+TEST_P(FindCorrectLine, FindsFirstEqualIgnoringCase)
+{
+    SignLibrary library;
+    library.CorrectAnswerLine = GetParam().correct;
+    library.CatalogueIsUtf8 = GetParam().utf8;
+    EXPECT_EQ(library.FindCorrectLine(GetParam().lines), GetParam().index);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FindCorrectLine,
+    ::testing::Values(
+        FindRow{"Exact", "B\t\t102", {"A\t\t101", "B\t\t102"}, true, 1},
+        FindRow{"OtherCase", "Kreuzung\t\t102a", {"A\t\t101", "KREUZUNG\t\t102A"}, true, 1},
+        FindRow{"FirstOfTwo", "b\t\t102", {"A\t\t101", "B\t\t102", "b\t\t102"}, true, 1},
+        FindRow{"EmptyList", "A\t\t101", {}, true, -1},
+        FindRow{"EmptyCorrectLine", "", {"A\t\t101"}, true, -1},
+        FindRow{"NoneEqual", "A\t\t101", {"A\t\t1010", "A\t\t10"}, true, -1},
+        FindRow{"Utf8Umlaut", "Gef\xC3\xA4lle\t\t108", {"GEF\xC3\x84LLE\t\t108"}, true, 0},
+        FindRow{"Windows1252Umlaut", "Gef\xE4lle\t\t108", {"GEF\xC4LLE\t\t108"}, false, 0},
+        FindRow{"UmlautIsNotItsBase", "Gef\xC3\xA4lle\t\t108", {"Gefalle\t\t108"}, true, -1}),
+    RowName<FindRow>);
+
+// ChooseTopIndex
+
+struct TopIndexRow
+{
+    std::string name;
+    int correctIndex;
+    int listHeight;
+    int itemHeight;
+    int lowest;
+    int highest;
+};
+
+class ChooseTopIndex : public ::testing::TestWithParam<TopIndexRow>
+{};
+
+TEST_P(ChooseTopIndex, StaysWithinTheVisibleRows)
+{
+    const TopIndexRow &row = GetParam();
+    const int top = signlib::ChooseTopIndex(row.correctIndex, row.listHeight, row.itemHeight);
+    EXPECT_GE(top, row.lowest);
+    EXPECT_LE(top, row.highest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChooseTopIndex,
+                         ::testing::Values(TopIndexRow{"ElevenRows", 50, 224, 20, 40, 50},
+                                           TopIndexRow{"NearTheTop", 2, 224, 20, -8, 2},
+                                           TopIndexRow{"OneRow", 7, 20, 20, 7, 7},
+                                           TopIndexRow{"NoWholeRow", 50, 15, 20, 50, 50},
+                                           TopIndexRow{"ZeroItemHeight", 50, 224, 0, 50, 50},
+                                           TopIndexRow{"NegativeHeight", 50, -40, 20, 50, 50}),
+                         RowName<TopIndexRow>);
+
+} // namespace

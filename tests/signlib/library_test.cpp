@@ -1,0 +1,293 @@
+#include "signlib/signlibrary.h"
+
+#include "tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using signlib::SignLibrary;
+using signlib::testing::TempFolder;
+
+const std::string NewSigns = "Bilder/Neue Verkehrszeichen seit 2020";
+const std::string DangerSigns = "Bilder/Allgemeine und Besondere Gefahrzeichen";
+
+std::string FolderMessage(const std::string &dir)
+{
+    return "Verzeichnis: " + dir + "/\r\nist nicht vorhanden!\r\n\t\tDas Programm wird beendet.";
+}
+
+template<typename Row> std::string RowName(const ::testing::TestParamInfo<Row> &info)
+{
+    return info.param.name;
+}
+
+// BaseDir
+
+struct BaseDirRow
+{
+    std::string name;
+    std::string workingDirectory;
+    std::string baseDir;
+};
+
+class BaseDirFrom : public ::testing::TestWithParam<BaseDirRow>
+{};
+
+TEST_P(BaseDirFrom, EndsInOneSeparator)
+{
+    EXPECT_EQ(SignLibrary::BaseDirFrom(GetParam().workingDirectory), GetParam().baseDir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BaseDirFrom,
+    ::testing::Values(BaseDirRow{"Folder", "/home/u", "/home/u/"}, BaseDirRow{"Root", "/", "/"},
+                      BaseDirRow{"AlreadyTerminated", "/home/u/", "/home/u/"},
+                      BaseDirRow{"Blanks", "/srv/Lotsmar Daten", "/srv/Lotsmar Daten/"}),
+    RowName<BaseDirRow>);
+
+TEST(DetermineBaseDir, TakesTheWorkingDirectory)
+{
+    const TempFolder folder;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    SignLibrary library;
+    library.DetermineBaseDir();
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(library.BaseDir, folder.path() + "/");
+}
+
+// CheckGroupFolders
+
+enum class Entry { Folder, File, Missing, WrongCase };
+
+struct GroupFoldersRow
+{
+    std::string name;
+    Entry newSigns;
+    Entry dangerSigns;
+    // Which folder the message names: "" for none.
+    std::string reported;
+};
+
+class CheckGroupFolders : public ::testing::TestWithParam<GroupFoldersRow>
+{};
+
+void Make(const TempFolder &root, const std::string &relative, Entry entry)
+{
+    switch (entry) {
+    case Entry::Folder:
+        root.makeFolder(relative);
+        break;
+    case Entry::File:
+        root.writeFile(relative, "");
+        break;
+    case Entry::WrongCase: {
+        std::string lowered = relative;
+        std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        root.makeFolder(lowered);
+        break;
+    }
+    case Entry::Missing:
+        break;
+    }
+}
+
+TEST_P(CheckGroupFolders, ReportsTheFirstMissingFolder)
+{
+    const GroupFoldersRow &row = GetParam();
+    const TempFolder root;
+    root.makeFolder("Bilder");
+    Make(root, NewSigns, row.newSigns);
+    Make(root, DangerSigns, row.dangerSigns);
+
+    SignLibrary library;
+    library.BaseDir = root.path() + "/";
+    const std::string message = library.CheckGroupFolders();
+
+    EXPECT_EQ(library.NewSignsDir, root.path() + "/" + NewSigns);
+    EXPECT_EQ(library.DangerSignsDir, root.path() + "/" + DangerSigns);
+    const std::string reported = root.path() + "/" + row.reported;
+    EXPECT_EQ(message, row.reported.empty() ? "" : FolderMessage(reported));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CheckGroupFolders,
+    ::testing::Values(
+        GroupFoldersRow{"BothPresent", Entry::Folder, Entry::Folder, ""},
+        GroupFoldersRow{"NewMissing", Entry::Missing, Entry::Folder, NewSigns},
+        GroupFoldersRow{"DangerMissing", Entry::Folder, Entry::Missing, DangerSigns},
+        GroupFoldersRow{"BothMissingReportsNewOnly", Entry::Missing, Entry::Missing, NewSigns},
+        GroupFoldersRow{"NewIsAFile", Entry::File, Entry::Folder, NewSigns},
+        GroupFoldersRow{"DangerIsAFile", Entry::Folder, Entry::File, DangerSigns},
+        GroupFoldersRow{"DangerInOtherLetterCase", Entry::Folder, Entry::WrongCase, DangerSigns}),
+    RowName<GroupFoldersRow>);
+
+// SelectGroup
+
+struct SelectGroupRow
+{
+    std::string name;
+    std::vector<int> indices;
+    // "danger", "new" or "" for the expected CurrentGroupDir.
+    std::string expected;
+};
+
+class SelectGroup : public ::testing::TestWithParam<SelectGroupRow>
+{};
+
+TEST_P(SelectGroup, MapsIndexToFolder)
+{
+    SignLibrary library;
+    library.DangerSignsDir = "/lib/Bilder/Allgemeine und Besondere Gefahrzeichen";
+    library.NewSignsDir = "/lib/Bilder/Neue Verkehrszeichen seit 2020";
+    for (int index : GetParam().indices)
+        library.SelectGroup(index);
+    const std::string &expected = GetParam().expected;
+    EXPECT_EQ(library.CurrentGroupDir, expected == "danger" ? library.DangerSignsDir
+                                       : expected == "new"  ? library.NewSignsDir
+                                                            : std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SelectGroup,
+                         ::testing::Values(SelectGroupRow{"Zero", {0}, "danger"},
+                                           SelectGroupRow{"One", {1}, "new"},
+                                           SelectGroupRow{"NoneSelectedStaysEmpty", {-1}, ""},
+                                           SelectGroupRow{"TwoStaysEmpty", {2}, ""},
+                                           SelectGroupRow{"NoneSelectedKeeps", {1, -1}, "new"},
+                                           SelectGroupRow{"TwoKeeps", {0, 2}, "danger"},
+                                           SelectGroupRow{"Switch", {1, 0}, "danger"}),
+                         RowName<SelectGroupRow>);
+
+// FindPictureFiles
+
+enum class Kind { File, Folder, LinkToFile, LinkToFolder };
+
+struct ListingEntry
+{
+    std::string fileName;
+    Kind kind;
+};
+
+// Every kind of entry a group folder may hold.
+const std::vector<ListingEntry> GroupEntries = {
+    {"101.jpg", Kind::File},        {"102.JPG", Kind::File},         {"103.Jpg", Kind::File},
+    {"104.jp", Kind::File},         {"105.j", Kind::File},           {"106.jpeg", Kind::File},
+    {"text.txt", Kind::File},       {"readme", Kind::File},          {"107.jpg.bak", Kind::File},
+    {"archiv.alt.jpg", Kind::File}, {"108.jpg", Kind::Folder},       {"x.", Kind::File},
+    {".jpg", Kind::File},           {"109.jpg", Kind::LinkToFolder}, {"110.jpg", Kind::LinkToFile},
+    {"111.\xC4.JPG", Kind::File},
+};
+
+void MakeEntries(const TempFolder &root, const std::string &relative)
+{
+    const std::string dir = root.makeFolder(relative);
+    root.makeFolder("elsewhere");
+    const std::string target = root.writeFile("elsewhere/target.jpg", "");
+    for (const ListingEntry &entry : GroupEntries) {
+        const std::string path = dir + "/" + entry.fileName;
+        switch (entry.kind) {
+        case Kind::File:
+            root.writeFile(relative + "/" + entry.fileName, "");
+            break;
+        case Kind::Folder:
+            root.makeFolder(relative + "/" + entry.fileName);
+            break;
+        case Kind::LinkToFile:
+            std::filesystem::create_symlink(target, path);
+            break;
+        case Kind::LinkToFolder:
+            std::filesystem::create_directory_symlink(root.path() + "/elsewhere", path);
+            break;
+        }
+    }
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> paths)
+{
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+struct PictureFilesRow
+{
+    std::string name;
+    std::string acceptText;
+    std::vector<std::string> taken;
+};
+
+class FindPictureFiles : public ::testing::TestWithParam<PictureFilesRow>
+{};
+
+TEST_P(FindPictureFiles, TakesFilesByExtension)
+{
+    const TempFolder root;
+    MakeEntries(root, "group");
+    const std::string dir = root.path() + "/group";
+
+    std::vector<std::string> expected;
+    for (const std::string &fileName : GetParam().taken)
+        expected.push_back(dir + "/" + fileName);
+
+    SignLibrary library;
+    library.FindPictureFiles(dir, GetParam().acceptText);
+    const std::vector<std::string> withoutSeparator = library.PictureFiles;
+    library.FindPictureFiles(dir + "/", GetParam().acceptText);
+
+    EXPECT_EQ(Sorted(withoutSeparator), Sorted(expected));
+    EXPECT_EQ(library.PictureFiles, withoutSeparator);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FindPictureFiles,
+    ::testing::Values(PictureFilesRow{"Pictures",
+                                      ".jpg",
+                                      {"101.jpg", "102.JPG", "103.Jpg", "104.jp", "105.j",
+                                       "archiv.alt.jpg", "x.", ".jpg", "110.jpg", "111.\xC4.JPG"}},
+                      PictureFilesRow{"OtherAcceptText", ".txt", {"text.txt", "x."}},
+                      PictureFilesRow{"EmptyAcceptText", "", {}}),
+    RowName<PictureFilesRow>);
+
+TEST(FindPictureFilesCalls, ReplaceTheList)
+{
+    const TempFolder root;
+    const std::string full = root.makeFolder("full");
+    root.writeFile("full/101.jpg", "");
+    root.writeFile("full/102.jpg", "");
+    const std::string catalogueOnly = root.makeFolder("catalogueOnly");
+    root.writeFile("catalogueOnly/text.txt", "101\tGefahrstelle\n");
+    const std::string locked = root.makeFolder("locked");
+    root.writeFile("locked/103.jpg", "");
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+
+    SignLibrary library;
+    library.FindPictureFiles(full, ".jpg");
+    ASSERT_EQ(Sorted(library.PictureFiles),
+              (std::vector<std::string>{full + "/101.jpg", full + "/102.jpg"}));
+
+    library.FindPictureFiles(catalogueOnly, ".jpg");
+    EXPECT_TRUE(library.PictureFiles.empty());
+
+    library.FindPictureFiles(full, ".jpg");
+    library.FindPictureFiles(root.path() + "/missing", ".jpg");
+    EXPECT_TRUE(library.PictureFiles.empty());
+
+    // Root lists any folder, so only others can see the unlistable one fail.
+    if (::geteuid() != 0) {
+        library.FindPictureFiles(full, ".jpg");
+        library.FindPictureFiles(locked, ".jpg");
+        EXPECT_TRUE(library.PictureFiles.empty());
+    }
+    ::chmod(locked.c_str(), 0700);
+}
+
+} // namespace
