@@ -23,7 +23,7 @@ public:
 
     // The whole picture at full size in 24-bit colour (QImage::Format_RGB888).
     // Throws "JPEG-Fehler #<code>" when the pixel data cannot be decoded, or when the
-    // picture is larger than MaxDecodedPixels.
+    // picture is larger than MaxDecodedPixels. An empty picture gives a null image.
     QImage Decode() const;
 
     // Beyond this a full-size decode is refused instead of exhausting memory.

@@ -1,0 +1,420 @@
+#include "gallery/thumbnail.h"
+#include "platform/picture.h"
+#include "support/jpegfiles.h"
+#include "support/tempdir.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::JpegOptions;
+using testsupport::Sampling;
+using testsupport::TempDir;
+
+constexpr int Tile = gallery::TileSize;
+constexpr QRgb White = qRgb(255, 255, 255);
+constexpr QRgb Red = qRgb(255, 0, 0);
+// Distinct channels, so that a channel mixed up shows.
+constexpr QRgb FrameColor = qRgb(160, 90, 60);
+
+QRgb NotXor(QRgb pen, QRgb pixel)
+{
+    return qRgb(255 - (qRed(pen) ^ qRed(pixel)), 255 - (qGreen(pen) ^ qGreen(pixel)),
+                255 - (qBlue(pen) ^ qBlue(pixel)));
+}
+
+bool OnFrame(int x, int y)
+{
+    return x == 0 || y == 0 || x == Tile - 1 || y == Tile - 1;
+}
+
+QRgb Pattern(int x, int y)
+{
+    return qRgb(x * 7 % 256, y * 5 % 256, (x * y + 40) % 256);
+}
+
+testing::AssertionResult SameImage(const QImage &actual, const QImage &expected)
+{
+    if (actual.size() != expected.size())
+        return testing::AssertionFailure()
+               << "size " << actual.width() << "x" << actual.height() << ", expected "
+               << expected.width() << "x" << expected.height();
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y))
+                return testing::AssertionFailure()
+                       << "pixel " << x << "," << y << " is " << std::hex << actual.pixel(x, y)
+                       << ", expected " << expected.pixel(x, y);
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+struct Drawn
+{
+    QImage tile;
+    QImage scaled;
+};
+
+Drawn Draw(const std::string &path, platform::Picture &picture, QImage scaled = {})
+{
+    Drawn drawn;
+    gallery::DrawThumbnail(path, Tile, drawn.tile, FrameColor, picture, scaled);
+    drawn.scaled = scaled;
+    return drawn;
+}
+
+// --- Scaled size -------------------------------------------------------------------------------
+
+struct SizeCase
+{
+    int width;
+    int height;
+    QSize scaled;
+};
+
+TEST(ScaledTileSize, MatchesTable)
+{
+    const SizeCase table[] = {
+        {640, 480, {124, 93}}, {480, 640, {93, 124}},  {600, 400, {124, 82}},
+        {124, 100, {124, 99}}, {800, 800, {124, 124}}, {50, 40, {124, 99}},
+        {1000, 5, {124, 0}},   {100, 124, {99, 124}},  {1, 1, {124, 124}},
+    };
+    for (const SizeCase &row : table) {
+        SCOPED_TRACE(testing::Message() << row.width << "x" << row.height);
+        EXPECT_EQ(gallery::ScaledTileSize(row.width, row.height, Tile), row.scaled);
+    }
+}
+
+// What the x87 FPU computes: the quotient in extended precision stored as a double, times the
+// tile size in extended precision, truncated.
+int ExtendedScaledSide(int shorter, int longer, int tileSize)
+{
+    const long double quotient = static_cast<long double>(shorter) / longer;
+    const double stored = static_cast<double>(quotient);
+    return static_cast<int>(static_cast<long double>(tileSize) * stored);
+}
+
+QSize ExtendedScaledSize(int width, int height, int tileSize)
+{
+    if (width > height)
+        return {tileSize, ExtendedScaledSide(height, width, tileSize)};
+    return {ExtendedScaledSide(width, height, tileSize), tileSize};
+}
+
+TEST(ScaledTileSize, EqualsExtendedPrecisionArithmetic)
+{
+    if (std::numeric_limits<long double>::digits != 64)
+        GTEST_SKIP() << "long double is not the 80-bit extended format here";
+    int mismatches = 0;
+    const auto check = [&mismatches](int width, int height, int tileSize) {
+        const QSize expected = ExtendedScaledSize(width, height, tileSize);
+        const QSize actual = gallery::ScaledTileSize(width, height, tileSize);
+        if (actual != expected && ++mismatches <= 10)
+            ADD_FAILURE() << width << "x" << height << " in " << tileSize << ": " << actual.width()
+                          << "x" << actual.height() << ", expected " << expected.width() << "x"
+                          << expected.height();
+    };
+    for (int width = 1; width <= 400; ++width) {
+        for (int height = 1; height <= 400; ++height)
+            check(width, height, Tile);
+    }
+    std::mt19937_64 random(20240917);
+    std::uniform_int_distribution<int> anySide(1, std::numeric_limits<int>::max());
+    std::uniform_int_distribution<int> anyTile(1, 1 << 24);
+    for (int i = 0; i < 200000; ++i) {
+        check(anySide(random), anySide(random), Tile);
+        // Large tiles make the product itself round to 64 bits.
+        check(anySide(random), anySide(random), anyTile(random));
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// --- Tiles of pictures that load ---------------------------------------------------------------
+
+// The expected tile built from the full decode: white, the nearest-neighbour samples at
+// topLeft, then the frame mixed in not-xor over whatever lies under it.
+QImage ExpectedTile(const QImage &full, QSize scaled, QPoint topLeft)
+{
+    QImage tile(Tile, Tile, QImage::Format_RGB32);
+    tile.fill(White);
+    for (int y = 0; y < scaled.height(); ++y) {
+        const int sourceY = int((2 * std::int64_t(y) + 1) * full.height() / (2 * scaled.height()));
+        for (int x = 0; x < scaled.width(); ++x) {
+            const int sourceX =
+                int((2 * std::int64_t(x) + 1) * full.width() / (2 * scaled.width()));
+            tile.setPixel(topLeft.x() + x, topLeft.y() + y, full.pixel(sourceX, sourceY));
+        }
+    }
+    for (int y = 0; y < Tile; ++y) {
+        for (int x = 0; x < Tile; ++x) {
+            if (OnFrame(x, y))
+                tile.setPixel(x, y, NotXor(FrameColor, tile.pixel(x, y)));
+        }
+    }
+    return tile;
+}
+
+struct TileCase
+{
+    int width;
+    int height;
+    QSize scaled;
+    QPoint topLeft;
+};
+
+class PictureTile : public testing::TestWithParam<TileCase>
+{};
+
+TEST_P(PictureTile, IsNearestNeighbourOfFullDecodeCentredOnWhiteInFrame)
+{
+    const TileCase &row = GetParam();
+    const TempDir dir;
+    const std::string path = dir.FilePath("picture.jpg");
+    testsupport::WriteJpeg(path, row.width, row.height, Pattern);
+    platform::Picture reference;
+    reference.LoadFromFile(path);
+    const QImage full = reference.Decode();
+
+    platform::Picture scratch;
+    const Drawn drawn = Draw(path, scratch);
+
+    EXPECT_EQ(drawn.tile.format(), QImage::Format_RGB32);
+    // A picture without rows or columns has no bitmap.
+    EXPECT_EQ(drawn.scaled.size(), row.scaled.isEmpty() ? QSize(0, 0) : row.scaled);
+    EXPECT_TRUE(SameImage(drawn.tile, ExpectedTile(full, row.scaled, row.topLeft)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PictureTile,
+    testing::Values(TileCase{640, 480, {124, 93}, {0, 15}}, TileCase{480, 640, {93, 124}, {15, 0}},
+                    TileCase{600, 400, {124, 82}, {0, 21}}, TileCase{124, 100, {124, 99}, {0, 12}},
+                    TileCase{800, 800, {124, 124}, {0, 0}}, TileCase{50, 40, {124, 99}, {0, 12}},
+                    TileCase{1000, 5, {124, 0}, {0, 62}}),
+    [](const testing::TestParamInfo<TileCase> &info) {
+        return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    });
+
+// Over a square picture the frame lies on picture pixels only: frameColor over white, the inverse
+// of frameColor over black.
+TEST(PictureTileFrame, MixesWithPicturePixels)
+{
+    const TempDir dir;
+    const std::string path = dir.FilePath("blocks.jpg");
+    // Flat 8 x 8 blocks at quality 100 without subsampling decode to exact black and white.
+    const auto blocks = [](int x, int y) {
+        return (x / 8 + y / 8) % 2 == 0 ? White : qRgb(0, 0, 0);
+    };
+    testsupport::WriteJpeg(path, Tile, Tile, blocks,
+                           {.quality = 100, .sampling = Sampling::Yuv444});
+    platform::Picture scratch;
+    const Drawn drawn = Draw(path, scratch);
+
+    const QRgb overBlack =
+        qRgb(255 - qRed(FrameColor), 255 - qGreen(FrameColor), 255 - qBlue(FrameColor));
+    int whiteUnder = 0;
+    int blackUnder = 0;
+    for (int y = 0; y < Tile; ++y) {
+        for (int x = 0; x < Tile; ++x) {
+            if (!OnFrame(x, y))
+                continue;
+            const bool white = blocks(x, y) == White;
+            (white ? whiteUnder : blackUnder) += 1;
+            ASSERT_EQ(drawn.tile.pixel(x, y), white ? FrameColor : overBlack)
+                << "frame pixel " << x << "," << y;
+        }
+    }
+    EXPECT_GT(whiteUnder, 100);
+    EXPECT_GT(blackUnder, 100);
+    EXPECT_EQ(drawn.tile.pixel(8, 1), qRgb(0, 0, 0));
+    EXPECT_EQ(drawn.tile.pixel(1, 1), White);
+}
+
+// Enlarging repeats source pixels and invents no colour between them.
+TEST(PictureTileEnlarged, ShowsPixelBlocksWithoutSmoothing)
+{
+    const TempDir dir;
+    const std::string path = dir.FilePath("small.jpg");
+    testsupport::WriteJpeg(path, 50, 40, [](int x, int y) { return qRgb(x * 5, y * 6, 77); },
+                           {.quality = 100, .sampling = Sampling::Yuv444});
+    platform::Picture reference;
+    reference.LoadFromFile(path);
+    const QImage full = reference.Decode();
+    std::set<QRgb> sourceColours;
+    for (int y = 0; y < full.height(); ++y) {
+        for (int x = 0; x < full.width(); ++x)
+            sourceColours.insert(full.pixel(x, y));
+    }
+
+    platform::Picture scratch;
+    const Drawn drawn = Draw(path, scratch);
+    // Inside the frame: columns 1 to 122 of the picture's rows 12 to 110.
+    std::set<QRgb> tileColours;
+    for (int y = 12; y < 12 + 99; ++y) {
+        for (int x = 1; x < Tile - 1; ++x)
+            tileColours.insert(drawn.tile.pixel(x, y));
+    }
+    EXPECT_TRUE(tileColours == sourceColours);
+    // Along a row and down a column, every source pixel is a block of 2 or 3 equal tile pixels
+    // (124 / 50 and 99 / 40); the blocks cut by the frame or the picture's edge are left out.
+    const auto runLengths = [&drawn](QPoint from, QPoint step, int count) {
+        std::vector<int> runs{1};
+        for (int i = 1; i < count; ++i) {
+            const QPoint at = from + i * step;
+            if (drawn.tile.pixel(at) == drawn.tile.pixel(at - step))
+                ++runs.back();
+            else
+                runs.push_back(1);
+        }
+        return std::vector<int>(runs.begin() + 1, runs.end() - 1);
+    };
+    const std::vector<int> alongRow = runLengths({1, 60}, {1, 0}, Tile - 2);
+    const std::vector<int> downColumn = runLengths({60, 12}, {0, 1}, 99);
+    EXPECT_EQ(alongRow.size(), 48u);
+    EXPECT_EQ(downColumn.size(), 38u);
+    for (const int run : alongRow)
+        EXPECT_TRUE(run == 2 || run == 3) << run;
+    for (const int run : downColumn)
+        EXPECT_TRUE(run == 2 || run == 3) << run;
+}
+
+// --- Tiles of files that fail ------------------------------------------------------------------
+
+// White inside the frame but for the red letters near the centre; the frame over white.
+testing::AssertionResult IsFailureTile(const QImage &tile)
+{
+    if (tile.size() != QSize(Tile, Tile) || tile.format() != QImage::Format_RGB32)
+        return testing::AssertionFailure() << "not a tile";
+    int left = Tile;
+    int right = -1;
+    int top = Tile;
+    int bottom = -1;
+    int redCount = 0;
+    for (int y = 0; y < Tile; ++y) {
+        for (int x = 0; x < Tile; ++x) {
+            const QRgb pixel = tile.pixel(x, y);
+            if (OnFrame(x, y)) {
+                if (pixel != FrameColor)
+                    return testing::AssertionFailure() << "frame pixel " << x << "," << y;
+            } else if (pixel == Red) {
+                ++redCount;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            } else if (pixel != White) {
+                return testing::AssertionFailure()
+                       << "pixel " << x << "," << y << " is " << std::hex << pixel;
+            }
+        }
+    }
+    const int width = right - left + 1;
+    const int height = bottom - top + 1;
+    // Six capitals at 11 pixels: some 30 to 45 pixels wide, 7 to 9 tall; centred give or take
+    // the font's side bearings and its unused descent.
+    if (redCount < 60 || width < 25 || width > 50 || height < 6 || height > 11 ||
+        std::abs(left - (Tile - 1 - right)) > 3 || std::abs(top - (Tile - 1 - bottom)) > 5)
+        return testing::AssertionFailure()
+               << redCount << " red pixels in columns " << left << " to " << right << ", rows "
+               << top << " to " << bottom;
+    return testing::AssertionSuccess();
+}
+
+enum class Failure { Missing, Text, GoodNamedJp, GoodNamedJ, Empty, UndefinedQuantTable, Huge };
+
+struct FailureCase
+{
+    std::string name;
+    std::string fileName;
+    Failure failure;
+};
+
+void MakeFailingFile(const TempDir &dir, const FailureCase &row)
+{
+    const std::string path = dir.FilePath(row.fileName);
+    const std::string good = dir.FilePath("good-source.jpg");
+    testsupport::WriteJpeg(good, 64, 48, Pattern);
+    switch (row.failure) {
+    case Failure::Missing:
+        break;
+    case Failure::Text:
+        testsupport::WriteText(path, "101\tGefahrstelle\n");
+        break;
+    case Failure::GoodNamedJp:
+    case Failure::GoodNamedJ:
+        testsupport::WriteJpeg(path, 64, 48, Pattern);
+        break;
+    case Failure::Empty:
+        testsupport::WriteText(path, "");
+        break;
+    case Failure::UndefinedQuantTable:
+        testsupport::WriteWithUndefinedQuantTable(good, path);
+        break;
+    case Failure::Huge:
+        testsupport::WriteWithClaimedSize(good, path, 60000, 60000);
+        break;
+    }
+}
+
+class FailureTile : public testing::TestWithParam<FailureCase>
+{};
+
+// The "FEHLER" tile is the same whether the file comes first or right after a good picture, and
+// the failed file leaves the scaled bitmap as the good picture left it.
+TEST_P(FailureTile, ShowsFehlerWithoutTraceOfPreviousPicture)
+{
+    const FailureCase &row = GetParam();
+    const TempDir dir;
+    MakeFailingFile(dir, row);
+    const std::string path = dir.FilePath(row.fileName);
+    const std::string goodPath = dir.FilePath("good.jpg");
+    testsupport::WriteJpeg(goodPath, 640, 480, Pattern);
+
+    platform::Picture firstScratch;
+    const Drawn first = Draw(path, firstScratch);
+    EXPECT_TRUE(IsFailureTile(first.tile));
+    EXPECT_TRUE(first.scaled.isNull());
+
+    platform::Picture scratch;
+    const Drawn good = Draw(goodPath, scratch);
+    ASSERT_EQ(good.scaled.size(), QSize(124, 93));
+    const Drawn after = Draw(path, scratch, good.scaled);
+    EXPECT_TRUE(SameImage(after.tile, first.tile));
+    EXPECT_TRUE(SameImage(after.scaled, good.scaled));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FailureTile,
+    testing::Values(FailureCase{"Missing", "missing.jpg", Failure::Missing},
+                    FailureCase{"TextFile", "text.jpg", Failure::Text},
+                    FailureCase{"NamedJp", "104.jp", Failure::GoodNamedJp},
+                    FailureCase{"NamedJ", "105.j", Failure::GoodNamedJ},
+                    FailureCase{"EmptyFile", "empty.jpg", Failure::Empty},
+                    FailureCase{"UndecodableData", "bad.jpg", Failure::UndefinedQuantTable},
+                    FailureCase{"TooLargeToDecode", "huge.jpg", Failure::Huge}),
+    [](const testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Listing the tests at build time happens without a display as well.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

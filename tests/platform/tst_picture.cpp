@@ -1,0 +1,331 @@
+#include "platform/picture.h"
+#include "signlib/platformerror.h"
+#include "support/jpegfiles.h"
+#include "support/tempdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include <jerror.h>
+
+namespace {
+
+using testsupport::JpegOptions;
+using testsupport::Sampling;
+using testsupport::SamplingFactor;
+using testsupport::TempDir;
+
+std::string JpegError(int code)
+{
+    return "JPEG-Fehler #" + std::to_string(code);
+}
+
+QRgb Pattern(int x, int y)
+{
+    return qRgb(x * 4 % 256, y * 3 % 256, (x * y) % 256);
+}
+
+// Loads fileName into picture and returns the error text, or "" when it loaded.
+std::string LoadError(platform::Picture &picture, const std::string &fileName)
+{
+    try {
+        picture.LoadFromFile(fileName);
+    } catch (const signlib::PlatformError &error) {
+        return error.what();
+    }
+    return {};
+}
+
+std::string DecodeError(const platform::Picture &picture)
+{
+    try {
+        picture.Decode();
+    } catch (const signlib::PlatformError &error) {
+        return error.what();
+    }
+    return {};
+}
+
+// --- Loading -----------------------------------------------------------------------------------
+
+enum class Content { Jpeg, ProgressiveArithmetic, Text, Empty, CutHeader, Folder, Nothing };
+
+struct LoadCase
+{
+    std::string name;
+    std::string fileName;
+    Content content;
+    // "" when the file loads; "<path>" stands for the file's full path.
+    std::string error;
+    int width = 0;
+    int height = 0;
+};
+
+void MakeFile(const std::string &path, Content content)
+{
+    QDir().mkpath(QFileInfo(QFile::decodeName(path.c_str())).path());
+    switch (content) {
+    case Content::Jpeg:
+        testsupport::WriteJpeg(path, 64, 48, Pattern);
+        break;
+    case Content::ProgressiveArithmetic:
+        testsupport::WriteJpeg(path, 40, 30, Pattern,
+                               {.quality = 80, .progressive = true, .arithmetic = true});
+        break;
+    case Content::Text:
+        testsupport::WriteText(path, "Kein Bild, nur ein Text.\n");
+        break;
+    case Content::Empty:
+        testsupport::WriteText(path, "");
+        break;
+    case Content::CutHeader: {
+        testsupport::WriteJpeg(path, 64, 48, Pattern);
+        std::vector<unsigned char> bytes = testsupport::ReadBytes(path);
+        bytes.resize(30);
+        testsupport::WriteBytes(path, bytes);
+        break;
+    }
+    case Content::Folder:
+        QDir().mkpath(QFile::decodeName(path.c_str()));
+        break;
+    case Content::Nothing:
+        break;
+    }
+}
+
+class PictureLoad : public testing::TestWithParam<LoadCase>
+{};
+
+// A load either gives the file's size, or fails with the exact message and leaves the previous
+// picture (size and pixels) as it was.
+TEST_P(PictureLoad, GivesSizeOrExactErrorKeepingPreviousPicture)
+{
+    const LoadCase &row = GetParam();
+    const TempDir dir;
+    const std::string previousPath = dir.FilePath("previous.jpg");
+    testsupport::WriteJpeg(previousPath, 24, 16, Pattern);
+    const std::string path = dir.FilePath(row.fileName);
+    MakeFile(path, row.content);
+
+    platform::Picture picture;
+    picture.LoadFromFile(previousPath);
+    const QImage previousPixels = picture.Decode();
+
+    const std::string error = LoadError(picture, path);
+    if (row.error.empty()) {
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(picture.Width(), row.width);
+        EXPECT_EQ(picture.Height(), row.height);
+        EXPECT_EQ(picture.IsEmpty(), row.width == 0);
+        EXPECT_EQ(picture.Decode().size(), QSize(row.width, row.height));
+    } else {
+        std::string expected = row.error;
+        if (const auto at = expected.find("<path>"); at != std::string::npos)
+            expected.replace(at, 6, path);
+        EXPECT_EQ(error, expected);
+        EXPECT_EQ(picture.Width(), 24);
+        EXPECT_EQ(picture.Height(), 16);
+        EXPECT_TRUE(picture.Decode() == previousPixels);
+    }
+}
+
+const std::string CannotOpen = "Datei <path> kann nicht geöffnet werden";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PictureLoad,
+    testing::Values(
+        LoadCase{"Baseline", "a.jpg", Content::Jpeg, "", 64, 48},
+        LoadCase{"UpperCaseJpeg", "b.JPEG", Content::Jpeg, "", 64, 48},
+        LoadCase{"MixedCaseJpg", "c.Jpg", Content::Jpeg, "", 64, 48},
+        LoadCase{"ProgressiveArithmetic", "d.jpeg", Content::ProgressiveArithmetic, "", 40, 30},
+        LoadCase{"EmptyFileIsEmptyPicture", "empty.jpg", Content::Empty, "", 0, 0},
+        LoadCase{"Png", "e.png", Content::Jpeg, "Unbekannte Bilddateierweiterung (.png)"},
+        LoadCase{"Jp", "f.jp", Content::Jpeg, "Unbekannte Bilddateierweiterung (.jp)"},
+        LoadCase{"J", "g.j", Content::Jpeg, "Unbekannte Bilddateierweiterung (.j)"},
+        LoadCase{"BareDot", "h.", Content::Jpeg, "Unbekannte Bilddateierweiterung (.)"},
+        LoadCase{"NoExtension", "jpg", Content::Jpeg, "Unbekannte Bilddateierweiterung (.)"},
+        LoadCase{"DotInFolderOnly", "album.jpg/picture", Content::Jpeg,
+                 "Unbekannte Bilddateierweiterung (.)"},
+        LoadCase{"ExtensionCheckedBeforeOpening", "missing.png", Content::Nothing,
+                 "Unbekannte Bilddateierweiterung (.png)"},
+        LoadCase{"Missing", "missing.jpg", Content::Nothing, CannotOpen},
+        LoadCase{"Folder", "folder.jpg", Content::Folder, CannotOpen},
+        LoadCase{"TextFile", "text.jpg", Content::Text, JpegError(JERR_NO_SOI)},
+        LoadCase{"HeaderCutShort", "cut.jpg", Content::CutHeader, JpegError(JERR_NO_IMAGE)}),
+    [](const testing::TestParamInfo<LoadCase> &info) { return info.param.name; });
+
+// --- Decoding ----------------------------------------------------------------------------------
+
+// Four flat quadrants on 16-pixel boundaries, so that no sampling layout blurs their middles.
+constexpr QRgb TopLeft = qRgb(220, 30, 40);
+constexpr QRgb TopRight = qRgb(30, 200, 60);
+constexpr QRgb BottomLeft = qRgb(20, 40, 210);
+constexpr QRgb BottomRight = qRgb(240, 220, 30);
+
+QRgb Quadrants(int x, int y)
+{
+    if (y < 32)
+        return x < 32 ? TopLeft : TopRight;
+    return x < 32 ? BottomLeft : BottomRight;
+}
+
+QRgb Grey(QRgb rgb)
+{
+    const int y =
+        static_cast<int>(0.299 * qRed(rgb) + 0.587 * qGreen(rgb) + 0.114 * qBlue(rgb) + 0.5);
+    return qRgb(y, y, y);
+}
+
+struct DecodeCase
+{
+    std::string name;
+    JpegOptions options;
+    int tolerance;
+};
+
+class PictureDecode : public testing::TestWithParam<DecodeCase>
+{};
+
+// Every writer layout decodes to the full size in RGB, right way round, near the colours written.
+TEST_P(PictureDecode, GivesWrittenColours)
+{
+    const DecodeCase &row = GetParam();
+    const TempDir dir;
+    const std::string path = dir.FilePath("quadrants.jpg");
+    testsupport::WriteJpeg(path, 64, 64, Quadrants, row.options);
+
+    platform::Picture picture;
+    picture.LoadFromFile(path);
+    const QImage image = picture.Decode();
+    ASSERT_EQ(image.size(), QSize(64, 64));
+    ASSERT_EQ(image.format(), QImage::Format_RGB888);
+
+    const bool grey = row.options.sampling == Sampling::Grey && !row.options.cmyk;
+    for (const QPoint point : {QPoint(1, 1), QPoint(16, 16), QPoint(62, 1), QPoint(48, 16),
+                               QPoint(1, 62), QPoint(16, 48), QPoint(62, 62), QPoint(48, 48)}) {
+        const QRgb written = Quadrants(point.x(), point.y());
+        const QRgb expected = grey ? Grey(written) : written;
+        const QRgb actual = image.pixel(point);
+        SCOPED_TRACE(testing::Message() << "pixel " << point.x() << "," << point.y());
+        EXPECT_NEAR(qRed(actual), qRed(expected), row.tolerance);
+        EXPECT_NEAR(qGreen(actual), qGreen(expected), row.tolerance);
+        EXPECT_NEAR(qBlue(actual), qBlue(expected), row.tolerance);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PictureDecode,
+    testing::Values(
+        DecodeCase{"Flat444Quality100", {.quality = 100, .sampling = Sampling::Yuv444}, 2},
+        DecodeCase{"Sampling420", {.quality = 95, .sampling = Sampling::Yuv420}, 4},
+        DecodeCase{"Sampling422", {.quality = 95, .sampling = Sampling::Yuv422}, 4},
+        DecodeCase{"Sampling440", {.quality = 95, .sampling = Sampling::Yuv440}, 4},
+        DecodeCase{"Sampling411", {.quality = 95, .sampling = Sampling::Yuv411}, 4},
+        DecodeCase{"Greyscale", {.quality = 95, .sampling = Sampling::Grey}, 3},
+        DecodeCase{"AllComponents1x2", {.quality = 95, .factors = {{1, 2}, {1, 2}, {1, 2}}}, 4},
+        DecodeCase{"Progressive", {.quality = 95, .progressive = true}, 4},
+        DecodeCase{"Arithmetic", {.quality = 95, .arithmetic = true}, 4},
+        DecodeCase{"RestartOptimised", {.quality = 95, .restartInterval = 1, .optimize = true}, 4},
+        DecodeCase{"AdobeCmyk", {.quality = 100, .cmyk = true}, 2}),
+    [](const testing::TestParamInfo<DecodeCase> &info) { return info.param.name; });
+
+enum class Damage { ClaimedHuge, ProgressiveClaimedLarge, UndefinedQuantTable };
+
+struct DecodeFailureCase
+{
+    std::string name;
+    Damage damage;
+    int width;
+    int height;
+    int code;
+};
+
+class PictureDecodeFailure : public testing::TestWithParam<DecodeFailureCase>
+{};
+
+// The header loads, the decode is refused with libjpeg's code; the guards refuse oversized
+// pictures before anything of their size is allocated.
+TEST_P(PictureDecodeFailure, LoadsThenRefusesDecode)
+{
+    const DecodeFailureCase &row = GetParam();
+    const TempDir dir;
+    const std::string source = dir.FilePath("source.jpg");
+    const std::string path = dir.FilePath("damaged.jpg");
+    switch (row.damage) {
+    case Damage::ClaimedHuge:
+        testsupport::WriteJpeg(source, 64, 48, Pattern);
+        testsupport::WriteWithClaimedSize(source, path, row.width, row.height);
+        break;
+    case Damage::ProgressiveClaimedLarge:
+        testsupport::WriteJpeg(source, 64, 48, Pattern,
+                               {.progressive = true, .sampling = Sampling::Yuv444});
+        testsupport::WriteWithClaimedSize(source, path, row.width, row.height);
+        break;
+    case Damage::UndefinedQuantTable:
+        testsupport::WriteJpeg(source, 64, 48, Pattern);
+        testsupport::WriteWithUndefinedQuantTable(source, path);
+        break;
+    }
+    ASSERT_LT(testsupport::ReadBytes(path).size(), 16u * 1024);
+
+    platform::Picture picture;
+    ASSERT_EQ(LoadError(picture, path), "");
+    EXPECT_EQ(picture.Width(), row.width);
+    EXPECT_EQ(picture.Height(), row.height);
+    EXPECT_EQ(DecodeError(picture), JpegError(row.code));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PictureDecodeFailure,
+    testing::Values(DecodeFailureCase{"PixelCap", Damage::ClaimedHuge, 60000, 60000,
+                                      JERR_IMAGE_TOO_BIG},
+                    // Under the pixel cap, but its coefficients alone would take over a gigabyte.
+                    DecodeFailureCase{"LibjpegMemoryCap", Damage::ProgressiveClaimedLarge, 14000,
+                                      14000, JERR_NO_BACKING_STORE},
+                    DecodeFailureCase{"UndefinedQuantTable", Damage::UndefinedQuantTable, 64, 48,
+                                      JERR_NO_QUANT_TABLE}),
+    [](const testing::TestParamInfo<DecodeFailureCase> &info) { return info.param.name; });
+
+// Data that end early are no error: what is there is decoded, the rest comes out grey. (The
+// block where the data run out may hold noise, so the grey is checked below the first MCU row.)
+TEST(PictureDecodeTruncated, DecodesAsFarAsTheDataGo)
+{
+    const TempDir dir;
+    const std::string full = dir.FilePath("full.jpg");
+    const std::string headerOnly = dir.FilePath("header.jpg");
+    const std::string half = dir.FilePath("half.jpg");
+    testsupport::WriteJpeg(full, 64, 128, Pattern);
+    testsupport::WriteTruncatedCopy(full, headerOnly, testsupport::Truncation::HeaderOnly);
+    testsupport::WriteTruncatedCopy(full, half, testsupport::Truncation::HalfData);
+    const QImage grey = testsupport::MakeImage(64, 128, [](int, int) {
+                            return qRgb(128, 128, 128);
+                        }).convertToFormat(QImage::Format_RGB888);
+
+    platform::Picture picture;
+    picture.LoadFromFile(full);
+    const QImage fullImage = picture.Decode();
+
+    picture.LoadFromFile(headerOnly);
+    const QImage noData = picture.Decode();
+    ASSERT_EQ(noData.size(), QSize(64, 128));
+    EXPECT_TRUE(noData.copy(0, 16, 64, 112) == grey.copy(0, 16, 64, 112));
+
+    picture.LoadFromFile(half);
+    const QImage halfData = picture.Decode();
+    ASSERT_EQ(halfData.size(), QSize(64, 128));
+    EXPECT_TRUE(halfData.copy(0, 0, 64, 16) == fullImage.copy(0, 0, 64, 16));
+    EXPECT_FALSE(halfData.copy(0, 0, 64, 16) == grey.copy(0, 0, 64, 16));
+    EXPECT_TRUE(halfData.copy(0, 112, 64, 16) == grey.copy(0, 112, 64, 16));
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+#include "support/jpegfiles.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+
+#include <jpeglib.h>
+
+namespace testsupport {
+
+namespace {
+
+struct WriterErrors
+{
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JumpOnError(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<WriterErrors *>(cinfo->err)->jump, 1);
+}
+
+// What the compressor needs, in plain data: the libjpeg calls below may longjmp and must not
+// skip any destructor.
+struct CompressJob
+{
+    std::FILE *file = nullptr;
+    const unsigned char *pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    const JpegOptions *options = nullptr;
+};
+
+void SetSampling(jpeg_compress_struct *info, const JpegOptions &options)
+{
+    if (options.cmyk)
+        return;
+    if (options.sampling == Sampling::Grey) {
+        jpeg_set_colorspace(info, JCS_GRAYSCALE);
+        return;
+    }
+    SamplingFactor luma{1, 1};
+    switch (options.sampling) {
+    case Sampling::Yuv444:
+        luma = {1, 1};
+        break;
+    case Sampling::Yuv420:
+        luma = {2, 2};
+        break;
+    case Sampling::Yuv422:
+        luma = {2, 1};
+        break;
+    case Sampling::Yuv440:
+        luma = {1, 2};
+        break;
+    case Sampling::Yuv411:
+        luma = {4, 1};
+        break;
+    case Sampling::Grey:
+        break;
+    }
+    for (int c = 0; c < info->num_components; ++c) {
+        const SamplingFactor factor = std::size_t(c) < options.factors.size()
+                                          ? options.factors[std::size_t(c)]
+                                      : options.factors.empty() && c == 0 ? luma
+                                                                          : SamplingFactor{1, 1};
+        info->comp_info[c].h_samp_factor = factor.horizontal;
+        info->comp_info[c].v_samp_factor = factor.vertical;
+    }
+}
+
+void WriteRows(jpeg_compress_struct *info, const CompressJob &job)
+{
+    const std::size_t rowBytes = std::size_t(job.width) * std::size_t(info->input_components);
+    while (info->next_scanline < info->image_height) {
+        JSAMPROW row[1] = {
+            const_cast<unsigned char *>(job.pixels + rowBytes * info->next_scanline)};
+        jpeg_write_scanlines(info, row, 1);
+    }
+}
+
+// Returns libjpeg's message code, or 0 when the file was written.
+int Compress(jpeg_compress_struct *info, WriterErrors *errors, const CompressJob &job)
+{
+    if (setjmp(errors->jump) != 0)
+        return errors->pub.msg_code != 0 ? errors->pub.msg_code : -1;
+    const JpegOptions &options = *job.options;
+    jpeg_create_compress(info);
+    jpeg_stdio_dest(info, job.file);
+    info->image_width = JDIMENSION(job.width);
+    info->image_height = JDIMENSION(job.height);
+    info->input_components = options.cmyk ? 4 : 3;
+    info->in_color_space = options.cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(info);
+    SetSampling(info, options);
+    jpeg_set_quality(info, options.quality, TRUE);
+    info->arith_code = options.arithmetic ? TRUE : FALSE;
+    info->optimize_coding = options.optimize ? TRUE : FALSE;
+    info->restart_interval = static_cast<unsigned>(options.restartInterval);
+    if (options.progressive)
+        jpeg_simple_progression(info);
+    jpeg_start_compress(info, TRUE);
+    WriteRows(info, job);
+    jpeg_finish_compress(info);
+    return 0;
+}
+
+struct FileCloser
+{
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+
+// One marker segment of a JPEG file: the offset of its 0xFF, its code, and where its payload
+// (after the two length bytes) begins and ends.
+struct Segment
+{
+    std::size_t start = 0;
+    unsigned char code = 0;
+    std::size_t payload = 0;
+    std::size_t end = 0;
+};
+
+bool IsFrameHeader(unsigned char code)
+{
+    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+}
+
+// The first segment whose code satisfies wanted, searched among the headers before the first
+// scan's data.
+template<typename Wanted>
+Segment FindSegment(const std::vector<unsigned char> &bytes, Wanted wanted)
+{
+    std::size_t pos = 2;
+    while (pos + 4 <= bytes.size()) {
+        if (bytes[pos] != 0xFF)
+            break;
+        std::size_t codePos = pos + 1;
+        while (codePos < bytes.size() && bytes[codePos] == 0xFF)
+            ++codePos;
+        if (codePos + 2 >= bytes.size())
+            break;
+        Segment segment;
+        segment.start = pos;
+        segment.code = bytes[codePos];
+        const std::size_t length = std::size_t(bytes[codePos + 1]) << 8 | bytes[codePos + 2];
+        segment.payload = codePos + 3;
+        segment.end = codePos + 1 + length;
+        if (wanted(segment.code))
+            return segment;
+        if (segment.code == 0xDA)
+            break;
+        pos = segment.end;
+    }
+    throw std::runtime_error("JPEG segment not found");
+}
+
+void PutBigEndian16(std::vector<unsigned char> &bytes, std::size_t at, int value)
+{
+    bytes.at(at) = static_cast<unsigned char>(value >> 8 & 0xFF);
+    bytes.at(at + 1) = static_cast<unsigned char>(value & 0xFF);
+}
+
+} // namespace
+
+QImage MakeImage(int width, int height, const PixelGenerator &pixel)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, pixel(x, y));
+    }
+    return image;
+}
+
+void WriteJpeg(const std::string &path, const QImage &image, const JpegOptions &options)
+{
+    const int components = options.cmyk ? 4 : 3;
+    std::vector<unsigned char> pixels;
+    pixels.reserve(std::size_t(image.width()) * std::size_t(image.height()) * 4);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb rgb = image.pixel(x, y);
+            pixels.push_back(static_cast<unsigned char>(qRed(rgb)));
+            pixels.push_back(static_cast<unsigned char>(qGreen(rgb)));
+            pixels.push_back(static_cast<unsigned char>(qBlue(rgb)));
+            // Inverted CMYK: no black ink is stored as 255, and 255 - cyan ink equals red.
+            if (components == 4)
+                pixels.push_back(255);
+        }
+    }
+
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
+    CompressJob job;
+    job.file = file.get();
+    job.pixels = pixels.data();
+    job.width = image.width();
+    job.height = image.height();
+    job.options = &options;
+
+    jpeg_compress_struct info{};
+    WriterErrors errors{};
+    info.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = JumpOnError;
+    const int code = Compress(&info, &errors, job);
+    jpeg_destroy_compress(&info);
+    if (code != 0)
+        throw std::runtime_error("libjpeg refused to write " + path + ": message " +
+                                 std::to_string(code));
+    if (std::fflush(file.get()) != 0)
+        throw std::runtime_error("cannot write " + path);
+}
+
+void WriteJpeg(const std::string &path, int width, int height, const PixelGenerator &pixel,
+               const JpegOptions &options)
+{
+    WriteJpeg(path, MakeImage(width, height, pixel), options);
+}
+
+std::vector<unsigned char> ReadBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string &path, const std::vector<unsigned char> &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+void WriteText(const std::string &path, const std::string &text)
+{
+    WriteBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
+}
+
+void WriteTruncatedCopy(const std::string &source, const std::string &target, Truncation cut)
+{
+    std::vector<unsigned char> bytes = ReadBytes(source);
+    const std::size_t headerEnd =
+        FindSegment(bytes, [](unsigned char code) { return code == 0xDA; }).end;
+    const std::size_t keep =
+        cut == Truncation::HeaderOnly ? headerEnd : headerEnd + (bytes.size() - headerEnd) / 2;
+    bytes.resize(keep);
+    WriteBytes(target, bytes);
+}
+
+void WriteWithClaimedSize(const std::string &source, const std::string &target, int width,
+                          int height)
+{
+    std::vector<unsigned char> bytes = ReadBytes(source);
+    // Frame header payload: precision, height, width, components.
+    const std::size_t payload = FindSegment(bytes, IsFrameHeader).payload;
+    PutBigEndian16(bytes, payload + 1, height);
+    PutBigEndian16(bytes, payload + 3, width);
+    WriteBytes(target, bytes);
+}
+
+void WriteWithUndefinedQuantTable(const std::string &source, const std::string &target)
+{
+    std::vector<unsigned char> bytes = ReadBytes(source);
+    // The first component's entry follows the 6 bytes of precision, size and count; its third
+    // byte names the quantisation table. The writer defines tables 0 and 1 only.
+    const std::size_t payload = FindSegment(bytes, IsFrameHeader).payload;
+    bytes.at(payload + 6 + 2) = 3;
+    WriteBytes(target, bytes);
+}
+
+} // namespace testsupport

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QImage>
+#include <QRgb>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Chroma subsampling of a YCbCr file, or one grey component.
+enum class Sampling { Yuv444, Yuv420, Yuv422, Yuv440, Yuv411, Grey };
+
+struct SamplingFactor
+{
+    int horizontal = 1;
+    int vertical = 1;
+};
+
+struct JpegOptions
+{
+    int quality = 90;
+    bool progressive = false;
+    bool arithmetic = false;
+    Sampling sampling = Sampling::Yuv420;
+    // When not empty, the factors of the Y, Cb and Cr components, in place of sampling.
+    std::vector<SamplingFactor> factors = {};
+    // MCUs between restart markers; 0 writes none.
+    int restartInterval = 0;
+    bool optimize = false;
+    // Four components, stored inverted with an Adobe marker as most CMYK writers do.
+    bool cmyk = false;
+};
+
+using PixelGenerator = std::function<QRgb(int x, int y)>;
+
+QImage MakeImage(int width, int height, const PixelGenerator &pixel);
+
+// Compresses image with libjpeg into path. Throws std::runtime_error when that fails.
+void WriteJpeg(const std::string &path, const QImage &image, const JpegOptions &options = {});
+void WriteJpeg(const std::string &path, int width, int height, const PixelGenerator &pixel,
+               const JpegOptions &options = {});
+
+std::vector<unsigned char> ReadBytes(const std::string &path);
+void WriteBytes(const std::string &path, const std::vector<unsigned char> &bytes);
+void WriteText(const std::string &path, const std::string &text);
+
+enum class Truncation {
+    // Everything up to the end of the first scan header: no coded data at all.
+    HeaderOnly,
+    // The header and the first half of what follows it.
+    HalfData,
+};
+
+// Copies a JPEG file cut short.
+void WriteTruncatedCopy(const std::string &source, const std::string &target, Truncation cut);
+
+// Copies a JPEG file with its frame header claiming width x height; the data stay those of the
+// source, so the file is as small as the source.
+void WriteWithClaimedSize(const std::string &source, const std::string &target, int width,
+                          int height);
+
+// Copies a JPEG file with its first component pointing at a quantisation table that is never
+// defined: the header reads, the pixel data cannot be decoded.
+void WriteWithUndefinedQuantTable(const std::string &source, const std::string &target);
+
+} // namespace testsupport
