@@ -240,6 +240,16 @@ void AnswerListBox::setTopIndex(int index)
     verticalScrollBar()->setValue(std::max(0, index));
 }
 
+void AnswerListBox::focusInEvent(QFocusEvent *event)
+{
+    // A list without a current line keeps none when it takes the focus, so that the first
+    // arrow key selects the first line.
+    const bool hadCurrent = currentIndex().isValid();
+    QListWidget::focusInEvent(event);
+    if (!hadCurrent && selectedItems().isEmpty())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
 int AnswerListBox::integralHeight(int height) const
 {
     const int border = 2 * frameWidth();

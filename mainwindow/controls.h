@@ -123,6 +123,9 @@ public:
     // The height that shows whole rows only, for a requested outer height.
     int integralHeight(int height) const;
 
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+
 private:
     int m_itemHeight = 20;
 };

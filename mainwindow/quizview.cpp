@@ -48,6 +48,8 @@ void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseB
         ListBox1->addItem(platform::CatalogueText(line, m_library.CatalogueIsUtf8));
     ListBox1->setCurrentRow(-1);
     m_selectingFromCode = false;
+    // The list lays its rows out lazily; its scroll range must be known before it is placed.
+    ListBox1->doItemsLayout();
     ListBox1->setTopIndex(0);
     Label1->setCaption(platform::DisplayText(result.question));
     ZeigDieUmgebungDerRichtigenAntwortInListbox();
@@ -72,7 +74,10 @@ int TMainForm::memoDisplayLines() const
     const QString text = Memo2->toPlainText();
     if (text.isEmpty())
         return 1;
-    const qreal width = Memo2->viewport()->width() - 2 * Memo2->document()->documentMargin();
+    // The viewport's own width lags while the box is hidden; without scroll bars it is the
+    // box's inside.
+    const qreal width =
+        Memo2->contentsRect().width() - 2 * Memo2->document()->documentMargin();
     QTextLayout layout(text, Memo2->font());
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);

@@ -34,6 +34,10 @@ int RunAndTerminate(const std::string &folder)
 {
     QProcess program;
     program.setWorkingDirectory(QString::fromStdString(folder));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
     program.start(QStringLiteral(LOTSMAR_EXECUTABLE), {});
     EXPECT_TRUE(program.waitForStarted());
     // Long enough for the window's first paint, also in a sanitizer build.

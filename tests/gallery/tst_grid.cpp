@@ -11,17 +11,17 @@ struct GridCase
     gallery::GalleryGrid expected;
 };
 
-class Grid : public ::testing::TestWithParam<GridCase>
+class GridShape : public ::testing::TestWithParam<GridCase>
 {
 };
 
-TEST_P(Grid, FitsColumnsOfPitch136AfterA12PixelMargin)
+TEST_P(GridShape, FitsColumnsOfPitch136AfterA12PixelMargin)
 {
     const GridCase &c = GetParam();
     EXPECT_EQ(gallery::ComputeGrid(c.count, c.clientWidth), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(, Grid,
+INSTANTIATE_TEST_SUITE_P(, GridShape,
                          ::testing::Values(GridCase{7, 700, {5, 2, 692}},
                                            GridCase{3, 700, {3, 1, 420}},
                                            GridCase{10, 700, {5, 2, 692}},

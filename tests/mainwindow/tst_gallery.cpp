@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -230,7 +231,9 @@ TEST(Gallery, WheelScrollsOneStepPerNotchInTheGalleryViewOnly)
     auto turn = [&](QWidget *over, int delta) {
         QWheelEvent wheel(QPointF(5, 5), over->mapToGlobal(QPointF(5, 5)), {}, {0, delta},
                           Qt::NoButton, {}, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(over, &wheel);
+        // As from the window system, so that controls that leave it pass it on.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(over, &wheel);
     };
     turn(tile, -120);
     EXPECT_EQ(form.ScrollBox1->position(), 135);

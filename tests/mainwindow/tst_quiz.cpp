@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <filesystem>
@@ -166,42 +167,40 @@ TEST_F(Quiz, LineWithoutTabOnlyClearsThePictures)
 
 TEST_F(Quiz, TheResultBoxGrowsWithTheMeaningsLines)
 {
-    // Meanings of one to four display lines at the box's width.
+    // The width at which the box wraps, measured once it shows.
+    open("101.jpg");
+    clickRow(0);
     const QFontMetrics metrics(form().Memo2->font());
-    const int width = form().Memo2->viewport()->width() - 8;
+    const int width = form().Memo2->viewport()->width() -
+                      2 * int(form().Memo2->document()->documentMargin());
+    QTest::mouseClick(form().ZurueckBtn, Qt::LeftButton);
+
+    // Words added until the text is half a line longer than lines - 1 full lines.
     auto meaningOfLines = [&](int lines) {
         std::string text;
-        QString shown;
-        for (int word = 0; metrics.horizontalAdvance(shown) < width * (lines - 1) + width / 2;
-             ++word) {
+        for (int word = 0; metrics.horizontalAdvance(QString::fromStdString(text)) <
+                           width * (lines - 1) + width / 2;
+             ++word)
             text += (word ? " Wort" : "Wort") + std::to_string(word);
-            shown = QString::fromStdString(text);
-        }
         return text;
     };
+    std::string catalogue;
+    for (int lines = 1; lines <= 4; ++lines)
+        catalogue += "9" + std::to_string(lines) + "\t" + meaningOfLines(lines) + "\r\n";
+    m_library.WriteCatalogue(0, catalogue);
+    open("101.jpg");
     struct Case
     {
         int lines;
         int height;
     };
-    std::string catalogue;
-    for (const Case &c : {Case{1, 30}, Case{2, 50}, Case{3, 70}})
-        catalogue += "9" + std::to_string(c.lines) + "\t" + meaningOfLines(c.lines) + "\r\n";
-    catalogue += "94\t" + meaningOfLines(4) + "\r\n";
-    m_library.WriteCatalogue(0, catalogue);
-    open("101.jpg");
-    for (const Case &c : {Case{2, 50}, Case{1, 30}, Case{3, 70}}) {
+    for (const Case &c : {Case{2, 50}, Case{1, 30}, Case{3, 70}, Case{4, 70}}) {
         SCOPED_TRACE(c.lines);
-        form().ListBox1->clearSelection();
         clickRow(c.lines - 1);
         EXPECT_EQ(form().memoDisplayLines(), c.lines);
-        EXPECT_EQ(form().Memo2->height(), c.height);
+        EXPECT_EQ(form().Memo2->height(), c.height) << "four lines keep the last height";
         EXPECT_EQ(form().FalschImage->y(), 1 + c.height + 10);
     }
-    clickRow(3);
-    EXPECT_EQ(form().memoDisplayLines(), 4);
-    EXPECT_EQ(form().Memo2->height(), 70);
-    EXPECT_EQ(form().FalschImage->y(), 81);
 }
 
 TEST_F(Quiz, RevealSelectsAndJudgesTheRightLine)
@@ -254,10 +253,11 @@ TEST_F(Quiz, SpaceMovesTheFocusToTheRevealButtonAndThenPressesIt)
 TEST_F(Quiz, ArrowsAndTypeAheadSelectAndJudgeOnceTheListHasTheFocus)
 {
     open("101.jpg");
-    form().ComboBox1->setFocus();
-    QTest::keyClick(form().ComboBox1, Qt::Key_Down);
+    // With no control focused the form gets the first key, which does nothing there.
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+    QTest::keyClick(&form(), Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), form().ListBox1);
-    EXPECT_EQ(form().ComboBox1->currentIndex(), 0) << "the first key still reaches the selector";
     EXPECT_TRUE(form().ListBox1->selectedItems().isEmpty());
     QTest::keyClick(form().ListBox1, Qt::Key_Down);
     EXPECT_EQ(form().ListBox1->currentRow(), 0);

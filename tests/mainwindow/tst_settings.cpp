@@ -112,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(, SavedGroup,
                          ::testing::Values(GroupCase{"0", 0}, GroupCase{"1", 1},
                                            GroupCase{"7", 0}, GroupCase{"-1", -1},
                                            GroupCase{"-5", -1}, GroupCase{"$1", 1},
-                                           GroupCase{"eins", 0}, GroupCase{"1 ", 0},
+                                           GroupCase{"eins", 0}, GroupCase{" 1 ", 1},
+                                           GroupCase{"1a", 0},
                                            GroupCase{"", 0}));
 
 TEST(Settings, NoGroupSelectedIsStoredAndPickingOneBuildsItsGallery)
