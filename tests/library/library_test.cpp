@@ -1,0 +1,299 @@
+// The sign library that ships with the program: both groups, their pictures and catalogues.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Group
+{
+    const char *testName;
+    const char *folder;
+    std::vector<std::string> numbers;
+};
+
+const std::vector<Group> &groups()
+{
+    static const std::vector<Group> all = {
+        {"Gefahrzeichen",
+         "Allgemeine und Besondere Gefahrzeichen",
+         {"101",    "101-10", "101-11", "101-12", "101-13", "101-14", "101-15", "101-51",
+          "101-52", "101-53", "101-54", "101-55", "102",    "103-10", "103-20", "105-10",
+          "105-20", "108-10", "110-12", "112",    "114",    "117-10", "117-20", "120",
+          "121-10", "121-20", "123",    "124",    "125",    "131",    "133-10", "133-20",
+          "136-10", "136-20", "138-10", "138-20", "142-10", "142-20", "151",    "156-10",
+          "156-20", "159-10", "159-20", "162-10", "162-20"}},
+        {"NeueZeichen2020",
+         "Neue Verkehrszeichen seit 2020",
+         {"244.3", "244.4", "277.1", "350.1", "350.2", "721", "342", "1010-68", "1010-69",
+          "1010-70"}},
+    };
+    return all;
+}
+
+// Names the group in test output instead of dumping its bytes.
+void PrintTo(const Group &group, std::ostream *out)
+{
+    *out << group.folder;
+}
+
+fs::path groupDir(const Group &group)
+{
+    return fs::path(LOTSMAR_LIBRARY_DIR) / "Bilder" / group.folder;
+}
+
+std::vector<fs::path> pictures(const Group &group)
+{
+    std::vector<fs::path> result;
+    for (const fs::directory_entry &entry : fs::directory_iterator(groupDir(group))) {
+        if (entry.is_regular_file() && entry.path().extension() == ".jpg")
+            result.push_back(entry.path());
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+std::string readBytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct CatalogueLine
+{
+    std::string key;
+    std::string meaning;
+    bool oneTab = false;
+};
+
+// Lines of a catalogue whose breaks are known to be CR LF.
+std::vector<CatalogueLine> catalogueLines(const std::string &text)
+{
+    std::vector<CatalogueLine> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const std::size_t tab = line.find('\t');
+        CatalogueLine parsed;
+        parsed.key = line.substr(0, tab);
+        if (tab != std::string::npos) {
+            parsed.meaning = line.substr(tab + 1);
+            parsed.oneTab = parsed.meaning.find('\t') == std::string::npos;
+        }
+        lines.push_back(parsed);
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::string lowerAscii(std::string text)
+{
+    for (char &c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+struct DecodedPicture
+{
+    bool ok = false;
+    int width = 0;
+    int height = 0;
+    bool whiteEdge = true;
+};
+
+struct JpegErrorManager
+{
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jumpOnError(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<JpegErrorManager *>(cinfo->err)->jump, 1);
+}
+
+bool isWhite(const JSAMPLE *pixel)
+{
+    // Room for JPEG ringing, none for a coloured or grey pixel.
+    return pixel[0] >= 240 && pixel[1] >= 240 && pixel[2] >= 240;
+}
+
+// Decodes the whole picture as libjpeg-turbo does for the program and notes whether its
+// outermost rows and columns are white, so that the thumbnail frame never runs over the sign.
+// Only trivially destructible objects live between setjmp and the decoder calls.
+void decode(std::FILE *file, JSAMPLE *row, std::size_t rowCapacity, DecodedPicture *result)
+{
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager errors;
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = jumpOnError;
+    if (setjmp(errors.jump) != 0) {
+        jpeg_destroy_decompress(&cinfo);
+        result->ok = false;
+        return;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, file);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    const std::size_t stride = std::size_t(cinfo.output_width) * 3;
+    if (stride > rowCapacity) {
+        jpeg_destroy_decompress(&cinfo);
+        result->ok = false;
+        return;
+    }
+    result->width = int(cinfo.output_width);
+    result->height = int(cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const bool edgeRow =
+            cinfo.output_scanline == 0 || cinfo.output_scanline + 1 == cinfo.output_height;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+        for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
+            if ((edgeRow || x == 0 || x + 1 == cinfo.output_width) && !isWhite(row + 3 * x))
+                result->whiteEdge = false;
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    // A cut or damaged file only warns and decodes grey; that is a fault here.
+    result->ok = errors.pub.num_warnings == 0;
+    jpeg_destroy_decompress(&cinfo);
+}
+
+DecodedPicture decodeFile(const fs::path &path)
+{
+    DecodedPicture result;
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return result;
+    std::vector<JSAMPLE> row(3 * 4096);
+    decode(file, row.data(), row.size(), &result);
+    std::fclose(file);
+    return result;
+}
+
+class BundledGroup : public testing::TestWithParam<Group>
+{};
+
+TEST_P(BundledGroup, FolderExists)
+{
+    EXPECT_TRUE(fs::is_directory(groupDir(GetParam()))) << groupDir(GetParam());
+}
+
+TEST_P(BundledGroup, HoldsOnePicturePerSign)
+{
+    std::set<std::string> found;
+    for (const fs::path &picture : pictures(GetParam()))
+        found.insert(picture.stem().string());
+    const std::set<std::string> expected(GetParam().numbers.begin(), GetParam().numbers.end());
+    EXPECT_EQ(found, expected);
+}
+
+TEST_P(BundledGroup, EveryPictureDecodesAt124WithWhiteEdge)
+{
+    const std::vector<fs::path> files = pictures(GetParam());
+    ASSERT_FALSE(files.empty());
+    for (const fs::path &picture : files) {
+        SCOPED_TRACE(picture.filename().string());
+        const DecodedPicture decoded = decodeFile(picture);
+        ASSERT_TRUE(decoded.ok);
+        EXPECT_EQ(std::max(decoded.width, decoded.height), 124);
+        EXPECT_TRUE(decoded.whiteEdge);
+    }
+}
+
+TEST_P(BundledGroup, CatalogueIsWindows1252WithCrLf)
+{
+    const std::string text = readBytes(groupDir(GetParam()) / "text.txt");
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        SCOPED_TRACE("byte " + std::to_string(i));
+        if (byte == '\r') {
+            EXPECT_TRUE(i + 1 < text.size() && text[i + 1] == '\n');
+        } else if (byte == '\n') {
+            EXPECT_TRUE(i > 0 && text[i - 1] == '\r');
+        } else if (byte != '\t') {
+            EXPECT_GE(byte, 0x20);
+        }
+        // Bytes that Windows-1252 leaves undefined.
+        for (const unsigned char undefined : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
+            EXPECT_NE(byte, undefined);
+    }
+}
+
+TEST_P(BundledGroup, CatalogueHasOneLinePerPictureKeyedByItsName)
+{
+    const std::vector<CatalogueLine> lines =
+        catalogueLines(readBytes(groupDir(GetParam()) / "text.txt"));
+    std::multiset<std::string> keys;
+    for (const CatalogueLine &line : lines) {
+        SCOPED_TRACE(line.key);
+        EXPECT_TRUE(line.oneTab);
+        keys.insert(line.key);
+    }
+    std::multiset<std::string> names;
+    for (const fs::path &picture : pictures(GetParam()))
+        names.insert(picture.stem().string());
+    EXPECT_EQ(keys, names);
+}
+
+TEST_P(BundledGroup, MeaningsAreDistinctAndNotBlank)
+{
+    const std::vector<CatalogueLine> lines =
+        catalogueLines(readBytes(groupDir(GetParam()) / "text.txt"));
+    std::set<std::string> seen;
+    for (const CatalogueLine &line : lines) {
+        SCOPED_TRACE(line.key);
+        EXPECT_FALSE(line.meaning.empty());
+        EXPECT_NE(line.meaning.front(), ' ');
+        EXPECT_NE(line.meaning.back(), ' ');
+        // The quiz finds the right line without regard to case.
+        EXPECT_TRUE(seen.insert(lowerAscii(line.meaning)).second) << line.meaning;
+    }
+}
+
+// The program marks the last catalogue line whose key begins the picture's file name, so a
+// key such as 101 must stand before 101-10 for the reveal to find 101-10's own line.
+TEST_P(BundledGroup, LastLineMarkedForEachPictureIsItsOwn)
+{
+    const std::vector<CatalogueLine> lines =
+        catalogueLines(readBytes(groupDir(GetParam()) / "text.txt"));
+    for (const fs::path &picture : pictures(GetParam())) {
+        const std::string name = picture.filename().string();
+        std::string marked;
+        for (const CatalogueLine &line : lines) {
+            if (!line.key.empty() && name.compare(0, line.key.size(), line.key) == 0)
+                marked = line.key;
+        }
+        EXPECT_EQ(marked, picture.stem().string()) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, BundledGroup, testing::ValuesIn(groups()),
+                         [](const testing::TestParamInfo<Group> &info) {
+                             return std::string(info.param.testName);
+                         });
+
+} // namespace

@@ -1,0 +1,104 @@
+#include "signrenderer.h"
+
+#include <QPainter>
+#include <QStringList>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// The SVG renderer reports what it cannot draw only as log messages; collect them so that an
+// unsupported element fails the run instead of silently missing from a picture.
+QStringList *g_svgMessages = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectSvgMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (g_svgMessages != nullptr && context.category != nullptr &&
+        qstrcmp(context.category, "qt.svg") == 0) {
+        g_svgMessages->append(text);
+        return;
+    }
+    if (g_previousHandler != nullptr)
+        g_previousHandler(type, context, text);
+}
+
+class SvgMessageCollector
+{
+public:
+    explicit SvgMessageCollector(QStringList *messages)
+    {
+        g_svgMessages = messages;
+        g_previousHandler = qInstallMessageHandler(collectSvgMessages);
+    }
+    ~SvgMessageCollector()
+    {
+        qInstallMessageHandler(g_previousHandler);
+        g_svgMessages = nullptr;
+    }
+    SvgMessageCollector(const SvgMessageCollector &) = delete;
+    SvgMessageCollector &operator=(const SvgMessageCollector &) = delete;
+};
+
+} // namespace
+
+SignRenderer::SignRenderer(QByteArray sharedDefs) : m_sharedDefs(std::move(sharedDefs)) {}
+
+QByteArray SignRenderer::defsContent(const QByteArray &shapeFile)
+{
+    const qsizetype open = shapeFile.indexOf("<defs>");
+    const qsizetype close = shapeFile.lastIndexOf("</defs>");
+    if (open < 0 || close < open)
+        return {};
+    const qsizetype begin = open + qsizetype(sizeof("<defs>") - 1);
+    return shapeFile.mid(begin, close - begin);
+}
+
+QImage SignRenderer::render(const QByteArray &signSvg, int size, QString *error) const
+{
+    const qsizetype root = signSvg.indexOf("<svg");
+    const qsizetype rootEnd = root < 0 ? -1 : signSvg.indexOf('>', root);
+    if (rootEnd < 0) {
+        *error = QStringLiteral("no <svg> element");
+        return {};
+    }
+    QByteArray document = signSvg;
+    document.insert(rootEnd + 1, "<defs>" + m_sharedDefs + "</defs>");
+
+    QStringList messages;
+    const SvgMessageCollector collector(&messages);
+    QSvgRenderer renderer;
+    if (!renderer.load(document) || !renderer.isValid()) {
+        messages.prepend(QStringLiteral("does not parse"));
+        *error = messages.join(u"; ");
+        return {};
+    }
+    const QRectF box = renderer.viewBoxF();
+    if (box.isEmpty()) {
+        *error = QStringLiteral("no viewBox");
+        return {};
+    }
+
+    const int margin = std::max(1, static_cast<int>(std::lround(size * 2.0 / 124.0)));
+    const double scale = (size - 2.0 * margin) / std::max(box.width(), box.height());
+    const QSizeF drawn(box.width() * scale, box.height() * scale);
+    const QRectF target(QPointF((size - drawn.width()) / 2.0, (size - drawn.height()) / 2.0),
+                        drawn);
+
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    renderer.render(&painter, target);
+    painter.end();
+
+    if (!messages.isEmpty()) {
+        *error = messages.join(u"; ");
+        return {};
+    }
+    return image;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// Renders sign drawings that share one set of shapes. Every shape file contributes the content of
+// its <defs>; it is inserted into each sign before the sign is parsed, so a sign refers to the
+// danger triangle, the ring or a bicycle with <use xlink:href="#id"/>.
+class SignRenderer
+{
+public:
+    explicit SignRenderer(QByteArray sharedDefs);
+
+    // The content of a shape file's <defs> element; empty when it has none.
+    static QByteArray defsContent(const QByteArray &shapeFile);
+
+    // The sign scaled to fit a square of `size` pixels on white, centred, with a margin of
+    // about 2 pixels in 124 so that a frame drawn around the picture never touches the sign.
+    // Returns a null image and sets *error when the drawing does not parse or uses anything
+    // the renderer ignores.
+    QImage render(const QByteArray &signSvg, int size, QString *error) const;
+
+private:
+    QByteArray m_sharedDefs;
+};
