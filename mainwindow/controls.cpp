@@ -197,8 +197,7 @@ class FirstFieldDelegate : public QStyledItemDelegate
 public:
     FirstFieldDelegate(int itemHeight, QObject *parent)
         : QStyledItemDelegate(parent), m_itemHeight(itemHeight)
-    {
-    }
+    {}
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {

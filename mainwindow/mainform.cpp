@@ -90,7 +90,8 @@ void TMainForm::createControls()
     ScrollBox1 = new ScrollBox(this);
     name(ScrollBox1, "ScrollBox1");
     ScrollBox1->setGeometry(20, 75, 715, 564);
-    ScrollBox1->setToolTip(QStringLiteral("Für die Bedeutung zusehen, auf Verkehrsschild klicken."));
+    ScrollBox1->setToolTip(
+        QStringLiteral("Für die Bedeutung zusehen, auf Verkehrsschild klicken."));
     ScrollBox1->setFocusPolicy(Qt::ClickFocus);
     ScrollBox1->viewport()->setAutoFillBackground(true);
     SetColour(ScrollBox1->viewport(), QPalette::Window, Silver);

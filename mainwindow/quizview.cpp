@@ -76,8 +76,7 @@ int TMainForm::memoDisplayLines() const
         return 1;
     // The viewport's own width lags while the box is hidden; without scroll bars it is the
     // box's inside.
-    const qreal width =
-        Memo2->contentsRect().width() - 2 * Memo2->document()->documentMargin();
+    const qreal width = Memo2->contentsRect().width() - 2 * Memo2->document()->documentMargin();
     QTextLayout layout(text, Memo2->font());
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
@@ -100,7 +99,8 @@ void TMainForm::ListBox1Click()
     const int row = ListBox1->currentRow();
     if (row < 0 || std::size_t(row) >= m_answerLines.size())
         return;
-    const signlib::AnswerVerdict verdict = m_library.JudgeAnswerLine(m_answerLines[std::size_t(row)]);
+    const signlib::AnswerVerdict verdict =
+        m_library.JudgeAnswerLine(m_answerLines[std::size_t(row)]);
     if (!verdict.judged)
         return;
     Memo2->hide();

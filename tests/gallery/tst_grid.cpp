@@ -12,8 +12,7 @@ struct GridCase
 };
 
 class GridShape : public ::testing::TestWithParam<GridCase>
-{
-};
+{};
 
 TEST_P(GridShape, FitsColumnsOfPitch136AfterA12PixelMargin)
 {
@@ -21,15 +20,12 @@ TEST_P(GridShape, FitsColumnsOfPitch136AfterA12PixelMargin)
     EXPECT_EQ(gallery::ComputeGrid(c.count, c.clientWidth), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(, GridShape,
-                         ::testing::Values(GridCase{7, 700, {5, 2, 692}},
-                                           GridCase{3, 700, {3, 1, 420}},
-                                           GridCase{10, 700, {5, 2, 692}},
-                                           GridCase{45, 713, {5, 9, 692}},
-                                           GridCase{2, 148, {1, 2, 148}},
-                                           GridCase{2, 147, {1, 2, 148}},
-                                           GridCase{1, 0, {1, 1, 148}},
-                                           GridCase{0, 700, {0, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    , GridShape,
+    ::testing::Values(GridCase{7, 700, {5, 2, 692}}, GridCase{3, 700, {3, 1, 420}},
+                      GridCase{10, 700, {5, 2, 692}}, GridCase{45, 713, {5, 9, 692}},
+                      GridCase{2, 148, {1, 2, 148}}, GridCase{2, 147, {1, 2, 148}},
+                      GridCase{1, 0, {1, 1, 148}}, GridCase{0, 700, {0, 0, 0}}));
 
 TEST(Grid, TilesAreNumberedRowByRow)
 {
@@ -41,11 +37,10 @@ TEST(Grid, TilesAreNumberedRowByRow)
 
 TEST(Grid, RangeCoversTheLastRowAndItsMargin)
 {
-    for (const auto &[count, columns] : {std::pair{45, 5}, std::pair{45, 9}, std::pair{46, 9},
-                                         std::pair{3, 5}, std::pair{0, 5}}) {
+    for (const auto &[count, columns] :
+         {std::pair{45, 5}, std::pair{45, 9}, std::pair{46, 9}, std::pair{3, 5}, std::pair{0, 5}}) {
         const gallery::GalleryGrid grid = gallery::ComputeGrid(count, columns * 136 + 12);
-        const int lastBottom =
-            count ? gallery::TilePosition(count - 1, grid.columns).y() + 124 : 0;
+        const int lastBottom = count ? gallery::TilePosition(count - 1, grid.columns).y() + 124 : 0;
         EXPECT_EQ(gallery::GalleryScrollRange(grid), lastBottom + 12) << count << " " << columns;
     }
 }
@@ -60,8 +55,8 @@ struct KeyCase
 TEST(Grid, KeysScrollByALineOrAPage)
 {
     const KeyCase cases[] = {
-        {Qt::Key_Up, 300, 165},     {Qt::Key_Down, 300, 435},  {Qt::Key_PageUp, 300, 30},
-        {Qt::Key_PageDown, 300, 570}, {Qt::Key_Home, 300, 0},  {Qt::Key_End, 300, 1000},
+        {Qt::Key_Up, 300, 165},           {Qt::Key_Down, 300, 435},       {Qt::Key_PageUp, 300, 30},
+        {Qt::Key_PageDown, 300, 570},     {Qt::Key_Home, 300, 0},         {Qt::Key_End, 300, 1000},
         {Qt::Key_Tab, 300, std::nullopt}, {Qt::Key_A, 300, std::nullopt},
     };
     for (const KeyCase &c : cases)

@@ -13,8 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-LibraryFixture::LibraryFixture(bool withGroups)
-    : m_previousDir(QDir::currentPath().toStdString())
+LibraryFixture::LibraryFixture(bool withGroups) : m_previousDir(QDir::currentPath().toStdString())
 {
     if (withGroups) {
         std::filesystem::create_directories(GroupDir(0));

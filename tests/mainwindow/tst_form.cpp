@@ -8,8 +8,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTextEdit>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,8 @@ TEST(Form, TextsAndHints)
     EXPECT_EQ(form.windowTitle(),
               QStringLiteral("Lerne die Bedeutung der deutschen Verkehrsschilder - V. 2.0"));
     EXPECT_EQ(form.ComboBox1->count(), 2);
-    EXPECT_EQ(form.ComboBox1->itemText(0), QStringLiteral("Allgemeine und besondere Gefahrzeichen"));
+    EXPECT_EQ(form.ComboBox1->itemText(0),
+              QStringLiteral("Allgemeine und besondere Gefahrzeichen"));
     EXPECT_EQ(form.ComboBox1->itemText(1), QStringLiteral("Neue Verkehrszeichen seit 2020"));
     EXPECT_EQ(form.ComboBox1->currentIndex(), -1);
     EXPECT_EQ(form.Label1->text(), QStringLiteral("Was bedeutet dieses Schild?"));
@@ -82,8 +83,8 @@ TEST(Form, TextsAndHints)
     EXPECT_EQ(form.ComboBox1->toolTip(), QStringLiteral("Gruppe der Verkehrsschilder auswählen"));
     EXPECT_EQ(form.ZurueckBtn->toolTip(), QStringLiteral("Zurück"));
     EXPECT_EQ(form.HilfeBtn->toolTip(), QStringLiteral("Hilfedatei öffnen"));
-    for (QWidget *silent : std::initializer_list<QWidget *>{
-             form.ZeigDieAntwortBtn, form.Panel1, form.ListBox1, form.Panel2, &form})
+    for (QWidget *silent : std::initializer_list<QWidget *>{form.ZeigDieAntwortBtn, form.Panel1,
+                                                            form.ListBox1, form.Panel2, &form})
         EXPECT_TRUE(silent->toolTip().isEmpty()) << silent->objectName().toStdString();
 }
 

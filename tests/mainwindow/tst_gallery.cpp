@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 #include <QToolTip>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,7 @@ void WaitForGallery(TMainForm &form)
 // Sets the scroll box so that its client width is the given one, as a narrower window would.
 void SetClientWidth(TMainForm &form, int clientWidth)
 {
-    form.ScrollBox1->resize(form.ScrollBox1->width() + clientWidth -
-                                form.ScrollBox1->clientWidth(),
+    form.ScrollBox1->resize(form.ScrollBox1->width() + clientWidth - form.ScrollBox1->clientWidth(),
                             form.ScrollBox1->height());
     ASSERT_EQ(form.ScrollBox1->clientWidth(), clientWidth);
 }
@@ -57,8 +56,7 @@ struct GridCase
 };
 
 class GalleryGrid : public ::testing::TestWithParam<GridCase>
-{
-};
+{};
 
 TEST_P(GalleryGrid, TilesStandInTheGridOfTheClientWidth)
 {
@@ -87,21 +85,16 @@ TEST_P(GalleryGrid, TilesStandInTheGridOfTheClientWidth)
 
 INSTANTIATE_TEST_SUITE_P(
     , GalleryGrid,
-    ::testing::Values(GridCase{7,
-                               700,
-                               {{12, 12},
-                                {148, 12},
-                                {284, 12},
-                                {420, 12},
-                                {556, 12},
-                                {12, 148},
-                                {148, 148}},
-                               692,
-                               2 * 136 + 12},
-                      GridCase{3, 700, {{12, 12}, {148, 12}, {284, 12}}, 420, 136 + 12},
-                      GridCase{2, 148, {{12, 12}, {12, 148}}, 148, 2 * 136 + 12},
-                      // Narrower than one column: still one column.
-                      GridCase{2, 100, {{12, 12}, {12, 148}}, 148, 2 * 136 + 12}));
+    ::testing::Values(
+        GridCase{7,
+                 700,
+                 {{12, 12}, {148, 12}, {284, 12}, {420, 12}, {556, 12}, {12, 148}, {148, 148}},
+                 692,
+                 2 * 136 + 12},
+        GridCase{3, 700, {{12, 12}, {148, 12}, {284, 12}}, 420, 136 + 12},
+        GridCase{2, 148, {{12, 12}, {12, 148}}, 148, 2 * 136 + 12},
+        // Narrower than one column: still one column.
+        GridCase{2, 100, {{12, 12}, {12, 148}}, 148, 2 * 136 + 12}));
 
 TEST(Gallery, TagsIndexThePictureListAndTheFirstPaintShowsGroupZero)
 {
@@ -188,8 +181,7 @@ struct KeyCase
 };
 
 class GalleryKeys : public ::testing::TestWithParam<KeyCase>
-{
-};
+{};
 
 TEST_P(GalleryKeys, ScrollByFixedStepsAndSwallowEverythingElse)
 {
@@ -218,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{{Qt::Key_End, Qt::Key_Home}, 0, 0},
                       KeyCase{{Qt::Key_Tab, Qt::Key_Return, Qt::Key_Backspace, Qt::Key_F1,
                                Qt::Key_Space, Qt::Key_A, Qt::Key_Down},
-                              0, 135}));
+                              0,
+                              135}));
 
 TEST(Gallery, WheelScrollsOneStepPerNotchInTheGalleryViewOnly)
 {

@@ -105,7 +105,8 @@ TEST_F(Quiz, LeftOrRightPressOpensTheQuizWithAFreshResultPanel)
         EXPECT_TRUE(form().FalschImage->isHidden());
         EXPECT_EQ(form().Panel2->caption(), QStringLiteral("?"));
         EXPECT_EQ(form().Image1->size(), QSize(51, 41));
-        EXPECT_EQ(form().Label1->text(), QStringLiteral("Was bedeutet dieses Schild (Zeichen 112) ?"));
+        EXPECT_EQ(form().Label1->text(),
+                  QStringLiteral("Was bedeutet dieses Schild (Zeichen 112) ?"));
         EXPECT_EQ(form().ListBox1->count(), 31);
         EXPECT_TRUE(form().ListBox1->selectedItems().isEmpty());
         const int right = rowOf(QStringLiteral("Bedeutung 112"));
@@ -171,8 +172,8 @@ TEST_F(Quiz, TheResultBoxGrowsWithTheMeaningsLines)
     open("101.jpg");
     clickRow(0);
     const QFontMetrics metrics(form().Memo2->font());
-    const int width = form().Memo2->viewport()->width() -
-                      2 * int(form().Memo2->document()->documentMargin());
+    const int width =
+        form().Memo2->viewport()->width() - 2 * int(form().Memo2->document()->documentMargin());
     QTest::mouseClick(form().ZurueckBtn, Qt::LeftButton);
 
     // Words added until the text is half a line longer than lines - 1 full lines.
@@ -261,7 +262,8 @@ TEST_F(Quiz, ArrowsAndTypeAheadSelectAndJudgeOnceTheListHasTheFocus)
     EXPECT_TRUE(form().ListBox1->selectedItems().isEmpty());
     QTest::keyClick(form().ListBox1, Qt::Key_Down);
     EXPECT_EQ(form().ListBox1->currentRow(), 0);
-    EXPECT_EQ(form().Memo2->toPlainText(), form().ListBox1->item(0)->text().section(QLatin1Char('\t'), 0, 0));
+    EXPECT_EQ(form().Memo2->toPlainText(),
+              form().ListBox1->item(0)->text().section(QLatin1Char('\t'), 0, 0));
     QTest::keyClick(form().ListBox1, Qt::Key_Down);
     EXPECT_EQ(form().ListBox1->currentRow(), 1);
     QTest::keyClick(form().ListBox1, Qt::Key_O);
@@ -270,12 +272,20 @@ TEST_F(Quiz, ArrowsAndTypeAheadSelectAndJudgeOnceTheListHasTheFocus)
 
 TEST_F(Quiz, WaysBackReturnToTheRememberedPosition)
 {
-    auto viaBackButton = [&] { QTest::mouseClick(form().ZurueckBtn, Qt::LeftButton); };
-    auto viaPicture = [&] { QTest::mouseClick(form().Image1, Qt::LeftButton, {}, QPoint(3, 3)); };
-    auto viaPanel = [&] { QTest::mouseClick(form().Panel1, Qt::LeftButton, {}, QPoint(30, 100)); };
-    auto viaBackspace = [&] { QTest::keyClick(form().ListBox1, Qt::Key_Backspace); };
-    for (const auto &leave : std::vector<std::function<void()>>{viaBackButton, viaPicture, viaPanel,
-                                                                viaBackspace}) {
+    auto viaBackButton = [&] {
+        QTest::mouseClick(form().ZurueckBtn, Qt::LeftButton);
+    };
+    auto viaPicture = [&] {
+        QTest::mouseClick(form().Image1, Qt::LeftButton, {}, QPoint(3, 3));
+    };
+    auto viaPanel = [&] {
+        QTest::mouseClick(form().Panel1, Qt::LeftButton, {}, QPoint(30, 100));
+    };
+    auto viaBackspace = [&] {
+        QTest::keyClick(form().ListBox1, Qt::Key_Backspace);
+    };
+    for (const auto &leave :
+         std::vector<std::function<void()>>{viaBackButton, viaPicture, viaPanel, viaBackspace}) {
         form().ScrollBox1->setPosition(272);
         const int position = form().ScrollBox1->position();
         ASSERT_GT(position, 0);

@@ -53,8 +53,7 @@ struct SizeCase
 };
 
 class SavedSize : public ::testing::TestWithParam<SizeCase>
-{
-};
+{};
 
 TEST_P(SavedSize, GivesTheWindowItsOuterSize)
 {
@@ -69,19 +68,15 @@ TEST_P(SavedSize, GivesTheWindowItsOuterSize)
     EXPECT_EQ(form.thumbnails().size(), 1u) << "the start goes on whatever the value";
 }
 
-INSTANTIATE_TEST_SUITE_P(, SavedSize,
-                         ::testing::Values(SizeCase{"769x713", 769, 713},
-                                           SizeCase{"900x600", 900, 600},
-                                           SizeCase{"1000x1234567", 1000, 12345},
-                                           SizeCase{"  800x$1F4", 800, 500},
-                                           SizeCase{"500x400", 560, 400},
-                                           // Not two numbers: ignored as if missing.
-                                           SizeCase{"769X713", 769, 713},
-                                           SizeCase{"x713", 769, 713},
-                                           SizeCase{"769", 769, 713},
-                                           SizeCase{"800x600x", 769, 713},
-                                           SizeCase{"800x60a", 769, 713},
-                                           SizeCase{"800 x 600", 769, 713}));
+INSTANTIATE_TEST_SUITE_P(
+    , SavedSize,
+    ::testing::Values(SizeCase{"769x713", 769, 713}, SizeCase{"900x600", 900, 600},
+                      SizeCase{"1000x1234567", 1000, 12345}, SizeCase{"  800x$1F4", 800, 500},
+                      SizeCase{"500x400", 560, 400},
+                      // Not two numbers: ignored as if missing.
+                      SizeCase{"769X713", 769, 713}, SizeCase{"x713", 769, 713},
+                      SizeCase{"769", 769, 713}, SizeCase{"800x600x", 769, 713},
+                      SizeCase{"800x60a", 769, 713}, SizeCase{"800 x 600", 769, 713}));
 
 struct GroupCase
 {
@@ -90,8 +85,7 @@ struct GroupCase
 };
 
 class SavedGroup : public ::testing::TestWithParam<GroupCase>
-{
-};
+{};
 
 TEST_P(SavedGroup, SelectsTheStoredEntry)
 {
@@ -109,11 +103,10 @@ TEST_P(SavedGroup, SelectsTheStoredEntry)
 }
 
 INSTANTIATE_TEST_SUITE_P(, SavedGroup,
-                         ::testing::Values(GroupCase{"0", 0}, GroupCase{"1", 1},
-                                           GroupCase{"7", 0}, GroupCase{"-1", -1},
-                                           GroupCase{"-5", -1}, GroupCase{"$1", 1},
-                                           GroupCase{"eins", 0}, GroupCase{" 1 ", 1},
-                                           GroupCase{"1a", 0},
+                         ::testing::Values(GroupCase{"0", 0}, GroupCase{"1", 1}, GroupCase{"7", 0},
+                                           GroupCase{"-1", -1}, GroupCase{"-5", -1},
+                                           GroupCase{"$1", 1}, GroupCase{"eins", 0},
+                                           GroupCase{" 1 ", 1}, GroupCase{"1a", 0},
                                            GroupCase{"", 0}));
 
 TEST(Settings, NoGroupSelectedIsStoredAndPickingOneBuildsItsGallery)
@@ -155,8 +148,7 @@ struct MissingFolderCase
 };
 
 class MissingGroupFolder : public ::testing::TestWithParam<MissingFolderCase>
-{
-};
+{};
 
 TEST_P(MissingGroupFolder, EndsTheStartWithTheFirstMissingFolder)
 {
