@@ -62,7 +62,7 @@ void SignLibrary::DetermineBaseDir()
     // A working folder that has been removed has no name; the folder check then reports the
     // library as missing under the relative name.
     if (workingDirectory.empty())
-        workingDirectory = ".";
+        workingDirectory.assign(1, '.');
     BaseDir = BaseDirFrom(std::move(workingDirectory));
 }
 
