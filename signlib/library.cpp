@@ -3,6 +3,7 @@
 #include "signlib/text.h"
 
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,9 @@ bool IsFolder(const std::string &path)
     struct stat info = {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
+
+// Leaves room below the base folder for the library's own names within the system's path limit.
+constexpr std::size_t MaxAbsoluteBaseDir = PATH_MAX - 512;
 
 std::string WorkingDirectory()
 {
@@ -60,8 +64,10 @@ void SignLibrary::DetermineBaseDir()
 {
     std::string workingDirectory = WorkingDirectory();
     // A working folder that has been removed has no name; the folder check then reports the
-    // library as missing under the relative name.
-    if (workingDirectory.empty())
+    // library as missing under the relative name. One whose name is so long that the paths
+    // below it could not be opened is named relatively too, which works as the program never
+    // changes its working folder.
+    if (workingDirectory.empty() || workingDirectory.size() > MaxAbsoluteBaseDir)
         workingDirectory.assign(1, '.');
     BaseDir = BaseDirFrom(std::move(workingDirectory));
 }

@@ -87,3 +87,69 @@ TEST_F(Layout, ResizingRebuildsTheGalleryButNotBehindTheQuizView)
     EXPECT_EQ(form().galleryBuilds(), ++builds);
     EXPECT_EQ(form().Panel1->y(), form().Panel2->y() + form().Panel2->height() + 5);
 }
+
+TEST_F(Layout, MaximisingAndRestoringFollowTheUser)
+{
+    QTest::mouseClick(form().thumbnails().front(), Qt::LeftButton);
+    ASSERT_TRUE(form().ScrollBox1->isHidden());
+    int builds = form().galleryBuilds();
+    const QSize normal = form().size();
+
+    form().showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().isMaximized() && form().size() != normal; }));
+    EXPECT_TRUE(form().maximizedByCommand());
+    EXPECT_TRUE(form().sizeIsMaximized());
+    EXPECT_GT(form().galleryBuilds(), builds) << "the hidden gallery follows a maximise";
+    EXPECT_TRUE(form().ScrollBox1->isHidden()) << "the quiz view stays open";
+
+    form().showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form().isMaximized() && form().size() == normal; }));
+    EXPECT_FALSE(form().maximizedByCommand());
+    EXPECT_FALSE(form().sizeIsMaximized());
+    EXPECT_EQ(form().Trenner->width(), form().Panel2->width() / 2 - 162);
+
+    builds = form().galleryBuilds();
+    form().resize(form().width() + 30, form().height());
+    EXPECT_EQ(form().galleryBuilds(), builds) << "no rebuild behind the quiz view after a restore";
+}
+
+TEST(LayoutSettings, AWindowMaximisedByTheUserKeepsTheStoredSize)
+{
+    LibraryFixture library;
+    for (const int group : {0, 1}) {
+        library.AddPicture(group, "1.jpg");
+        library.WriteCatalogue(group, "1\tEins\r\n");
+    }
+    library.WriteSettings("[Einstellung]\nAuswahl=1\nGroesse=900x700\n");
+    {
+        TMainForm form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.firstPaintDone(); }));
+        form.ComboBox1->setCurrentIndex(0);
+        Q_EMIT form.ComboBox1->activated(0);
+        form.showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.maximizedByCommand(); }));
+    }
+    EXPECT_EQ(library.ReadSettings(), "[Einstellung]\nAuswahl=0\nGroesse=900x700\n");
+}
+
+TEST(LayoutSettings, AWindowStartedMaximisedStoresItsSize)
+{
+    LibraryFixture library;
+    for (const int group : {0, 1}) {
+        library.AddPicture(group, "1.jpg");
+        library.WriteCatalogue(group, "1\tEins\r\n");
+    }
+    QSize maximised;
+    {
+        TMainForm form;
+        form.showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.firstPaintDone() && form.isMaximized(); }));
+        EXPECT_FALSE(form.maximizedByCommand());
+        EXPECT_TRUE(form.sizeIsMaximized());
+        maximised = QSize(form.outerWidth(), form.outerHeight());
+    }
+    EXPECT_EQ(library.ReadSettings(),
+              "[Einstellung]\nAuswahl=0\nGroesse=" + std::to_string(maximised.width()) + "x" +
+                  std::to_string(maximised.height()) + "\n");
+}

@@ -5,11 +5,18 @@
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
 
+#include "signlib/signlibrary.h"
+#include "support/jpegfiles.h"
+
 #include <QComboBox>
+#include <QDir>
 #include <QStatusBar>
 #include <QTest>
 
 #include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -183,4 +190,41 @@ TEST(Settings, AFolderThatCannotBeWrittenEndsTheRunNormally)
         ShowAndWait(form);
     }
     EXPECT_TRUE(std::filesystem::is_directory(library.Base() + "Lotsmar.ini"));
+}
+
+// A working folder far longer than the system's path limit: the program starts, runs and
+// keeps its settings there.
+TEST(Settings, AVeryLongWorkingFolderStillRuns)
+{
+    testsupport::TempDir root;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(root.Path())));
+    const std::string part(200, 'v');
+    int depth = 0;
+    for (; depth < 25; ++depth) {
+        ASSERT_EQ(::mkdir(part.c_str(), 0700), 0);
+        ASSERT_EQ(::chdir(part.c_str()), 0);
+    }
+    for (const std::string group : {signlib::DangerSignsFolder, signlib::NewSignsFolder}) {
+        std::filesystem::create_directories(group);
+        testsupport::WriteText(group + "/text.txt", "1\tEins\r\n");
+    }
+    testsupport::WriteJpeg(std::string(signlib::DangerSignsFolder) + "/1.jpg", 30, 30,
+                           [](int, int) { return 0xff808080; });
+    {
+        TMainForm form;
+        EXPECT_FALSE(form.startupFailed());
+        form.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.firstPaintDone(); }));
+        EXPECT_EQ(form.thumbnails().size(), 1u);
+    }
+    // Leave and remove the deep folders one by one: their full names are too long for one call.
+    EXPECT_TRUE(std::filesystem::exists("Lotsmar.ini"));
+    std::filesystem::remove("Lotsmar.ini");
+    std::filesystem::remove_all("Bilder");
+    for (; depth > 0; --depth) {
+        ASSERT_EQ(::chdir(".."), 0);
+        ASSERT_EQ(::rmdir(part.c_str()), 0);
+    }
+    QDir::setCurrent(previous);
 }
