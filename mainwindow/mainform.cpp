@@ -255,6 +255,20 @@ void TMainForm::createControls()
     name(Timer1, "Timer1");
     Timer1->setInterval(500);
 
+    // Names a screen reader reads for controls whose text or picture says little on its own.
+    ScrollBox1->setAccessibleName(QStringLiteral("Übersicht der Verkehrsschilder"));
+    ComboBox1->setAccessibleName(QStringLiteral("Gruppe der Verkehrsschilder"));
+    HilfeBtn->setAccessibleName(QStringLiteral("Hilfe"));
+    HilfeBtn->setAccessibleDescription(HilfeBtn->toolTip());
+    ZurueckBtn->setAccessibleName(QStringLiteral("Zurück zur Übersicht"));
+    ZeigDieAntwortBtn->setAccessibleName(QStringLiteral("Zeig mir die richtige Antwort"));
+    Image1->setAccessibleName(QStringLiteral("Verkehrsschild"));
+    ListBox1->setAccessibleName(QStringLiteral("Antworten"));
+    Panel2->setAccessibleName(QStringLiteral("Ergebnis"));
+    Memo2->setAccessibleName(QStringLiteral("Ergebnis"));
+    RichtigImage->setAccessibleName(QStringLiteral("Richtig"));
+    FalschImage->setAccessibleName(QStringLiteral("Falsch"));
+
     setTabOrder(ComboBox1, HilfeBtn);
     setTabOrder(HilfeBtn, ListBox1);
     setTabOrder(ListBox1, ZeigDieAntwortBtn);

@@ -7,6 +7,7 @@
 #include "platform/shell.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -44,8 +45,12 @@ void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseB
     m_selectingFromCode = true;
     ListBox1->clear();
     m_answerLines = result.lines;
-    for (const std::string &line : m_answerLines)
-        ListBox1->addItem(platform::CatalogueText(line, m_library.CatalogueIsUtf8));
+    for (const std::string &line : m_answerLines) {
+        auto *item = new QListWidgetItem(platform::CatalogueText(line, m_library.CatalogueIsUtf8));
+        // A screen reader reads the meaning only: the key behind the tabs gives the answer away.
+        item->setData(Qt::AccessibleTextRole, item->text().section(QLatin1Char('\t'), 0, 0));
+        ListBox1->addItem(item);
+    }
     ListBox1->setCurrentRow(-1);
     m_selectingFromCode = false;
     // The list lays its rows out lazily; its scroll range must be known before it is placed.
@@ -96,6 +101,7 @@ void TMainForm::ListBox1Click()
     FalschImage->hide();
     RichtigImage->hide();
     Panel2->setCaption(QString());
+    Memo2->setAccessibleName(QStringLiteral("Ergebnis"));
     const int row = ListBox1->currentRow();
     if (row < 0 || std::size_t(row) >= m_answerLines.size())
         return;
@@ -119,6 +125,11 @@ void TMainForm::ListBox1Click()
         RichtigImage->hide();
     }
     Memo2->setPalette(palette);
+    const QString verdictText =
+        verdict.right ? QStringLiteral("Richtig: ") : QStringLiteral("Falsch: ");
+    Memo2->setAccessibleName(verdictText + Memo2->toPlainText());
+    QAccessibleEvent announcement(Memo2, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&announcement);
     switch (memoDisplayLines()) {
     case 1:
         Memo2->resize(Memo2->width(), 30);
