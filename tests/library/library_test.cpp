@@ -1,5 +1,7 @@
 // The sign library that ships with the program: both groups, their pictures and catalogues.
 
+#include "signlib/signlibrary.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -274,20 +276,18 @@ TEST_P(BundledGroup, MeaningsAreDistinctAndNotBlank)
     }
 }
 
-// The program marks the last catalogue line whose key begins the picture's file name, so a
-// key such as 101 must stand before 101-10 for the reveal to find 101-10's own line.
-TEST_P(BundledGroup, LastLineMarkedForEachPictureIsItsOwn)
+// Every sign of the bundled library can be answered: the quiz marks one line as its answer,
+// and revealing that line judges it right.
+TEST_P(BundledGroup, EverySignsRevealedLineIsJudgedRight)
 {
-    const std::vector<CatalogueLine> lines =
-        catalogueLines(readBytes(groupDir(GetParam()) / "text.txt"));
+    signlib::SignLibrary library;
+    library.CurrentGroupDir = groupDir(GetParam()).string();
     for (const fs::path &picture : pictures(GetParam())) {
-        const std::string name = picture.filename().string();
-        std::string marked;
-        for (const CatalogueLine &line : lines) {
-            if (!line.key.empty() && name.compare(0, line.key.size(), line.key) == 0)
-                marked = line.key;
-        }
-        EXPECT_EQ(marked, picture.stem().string()) << name;
+        const signlib::AnswerListResult answers = library.BuildAnswerList(picture.string());
+        const int revealed = library.FindCorrectLine(answers.lines);
+        ASSERT_GE(revealed, 0) << picture.filename();
+        EXPECT_TRUE(library.JudgeAnswerLine(answers.lines[std::size_t(revealed)]).right)
+            << picture.filename();
     }
 }
 

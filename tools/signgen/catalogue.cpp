@@ -74,14 +74,6 @@ QList<SignGroup> parseSignList(const QByteArray &utf8, QString *error)
                 *error = lineError(lineNumber, QStringLiteral("meaning listed twice"));
                 return {};
             }
-            // The program marks the last line whose number begins the picture's name, so
-            // 101 must come before 101-10, or the reveal would pick the wrong line.
-            if (earlier.number.startsWith(entry.number)) {
-                *error = lineError(
-                    lineNumber,
-                    QStringLiteral("%1 must come before %2").arg(entry.number, earlier.number));
-                return {};
-            }
         }
         group.signs.append(entry);
     }
