@@ -7,7 +7,9 @@ packages=(
     qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core
-    xvfb xauth xdg-utils
+    xvfb xauth xdg-utils x11-utils xdotool
+    dbus at-spi2-core python3-pyatspi
+    desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

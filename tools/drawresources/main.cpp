@@ -1,10 +1,13 @@
-// Draws the window's pictures and icon into the resources folder, or checks the ones there.
+// Draws the window's pictures and icon into the resources folder and the desktop's application
+// icons into the packaging folder, or checks the ones there.
 
+#include "appicon.h"
 #include "pictures.h"
 #include "verify.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QTextStream>
@@ -28,6 +31,16 @@ bool writePng(QImage image, const QString &path, QTextStream &err)
     return true;
 }
 
+bool writeSvg(const QByteArray &svg, const QString &path, QTextStream &err)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(svg) != svg.size()) {
+        err << QStringLiteral("cannot write %1: %2\n").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -39,11 +52,17 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Draws the window's pictures and icon, then checks them."));
+        QStringLiteral("Draws the window's pictures and icon and the application icons, then "
+                       "checks them."));
     parser.addHelpOption();
     const QCommandLineOption verifyOption(QStringLiteral("verify"),
                                           QStringLiteral("Check only, draw nothing."));
     parser.addOption(verifyOption);
+    const QCommandLineOption iconsOption(
+        QStringLiteral("icons"),
+        QStringLiteral("Application icons folder (default: the source tree's)."),
+        QStringLiteral("folder"), QString::fromUtf8(LOTSMAR_ICONS_DIR));
+    parser.addOption(iconsOption);
     parser.addPositionalArgument(QStringLiteral("folder"),
                                  QStringLiteral("Resources folder (default: the source tree's)."));
     parser.process(app);
@@ -53,6 +72,7 @@ int main(int argc, char *argv[])
     const QStringList positional = parser.positionalArguments();
     const QString folder =
         positional.isEmpty() ? QString::fromUtf8(LOTSMAR_RESOURCES_DIR) : positional.constFirst();
+    const QDir iconsFolder(parser.value(iconsOption));
 
     if (!parser.isSet(verifyOption)) {
         const QList<std::pair<QString, QImage (*)()>> files = {
@@ -66,10 +86,19 @@ int main(int argc, char *argv[])
                 if (!writePng(draw(), QDir(folder).filePath(name), err))
                     return 1;
             }
+            for (const int size : appicon::iconSizes()) {
+                if (!writePng(appicon::drawPng(size), iconsFolder.filePath(appicon::pngName(size)),
+                              err))
+                    return 1;
+            }
+            if (!writeSvg(appicon::drawSvg(), iconsFolder.filePath(appicon::svgName()), err))
+                return 1;
         } catch (const std::exception &e) {
             err << QString::fromUtf8(e.what()) << '\n';
             return 1;
         }
     }
-    return pictures::verifyFolder(folder, out) ? 0 : 1;
+    const bool windowPicturesPassed = pictures::verifyFolder(folder, out);
+    const bool appIconsPassed = pictures::verifyAppIconFolder(iconsFolder.path(), out);
+    return windowPicturesPassed && appIconsPassed ? 0 : 1;
 }

@@ -1,14 +1,19 @@
 #include "verify.h"
 
+#include "appicon.h"
 #include "pictures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineF>
+#include <QPainter>
 #include <QSet>
 #include <QStringList>
+#include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace pictures {
@@ -283,31 +288,159 @@ QString verifyIcon(const QString &folder, QStringList &problems)
         .arg(describe(opaque));
 }
 
+QString verifyAppIcon(int size, const QString &folder, QStringList &problems)
+{
+    using namespace appicon;
+    const auto png = readPng(QDir(folder).filePath(pngName(size)), problems);
+    if (!png)
+        return {};
+    if (png->width != size || png->height != size || png->bitDepth != 8 || png->colourType != 6) {
+        problems << QStringLiteral("is %1x%2, depth %3, colour type %4, not %5x%5 RGBA")
+                        .arg(png->width)
+                        .arg(png->height)
+                        .arg(png->bitDepth)
+                        .arg(png->colourType)
+                        .arg(size);
+        return {};
+    }
+    const QImage image = png->image.convertToFormat(QImage::Format_ARGB32);
+    const Layout l = layout(size);
+    const int centreX = size / 2;
+    const int top = int(l.plate.top());
+    const int fieldTop = int(l.field.top());
+
+    // The top edges lie on whole pixels: the rows at them are fully covered, those above empty.
+    // Below the plate's edge lies the white rim or the band at once.
+    const struct
+    {
+        const char *what;
+        QPoint at;
+        QRgb colour;
+        bool opaqueOnly;
+    } samples[] = {
+        {"corner", {0, 0}, 0, false},
+        {"corner", {size - 1, size - 1}, 0, false},
+        {"above the sign", {centreX, top - 1}, 0, false},
+        {"plate", {centreX, top}, kSignRed, true},
+        {"band", {centreX, fieldTop - 1}, kSignRed, false},
+        {"field", {centreX, fieldTop}, kSignWhite, false},
+        {"field", l.field.centre.toPoint(), kSignWhite, false},
+    };
+    for (const auto &sample : samples) {
+        const QRgb c = image.pixel(sample.at);
+        const bool good =
+            sample.opaqueOnly ? qAlpha(c) == 255 : qPremultiply(c) == qPremultiply(sample.colour);
+        if (!good)
+            problems << QStringLiteral("%1 at (%2,%3) is %4 alpha %5")
+                            .arg(QLatin1String(sample.what))
+                            .arg(sample.at.x())
+                            .arg(sample.at.y())
+                            .arg(describe(c))
+                            .arg(qAlpha(c));
+    }
+
+    int asymmetric = 0;
+    QList<int> rowWidths(size, 0);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const QRgb c = qPremultiply(image.pixel(x, y));
+            const QRgb m = qPremultiply(image.pixel(size - 1 - x, y));
+            const int difference =
+                std::max({std::abs(qRed(c) - qRed(m)), std::abs(qGreen(c) - qGreen(m)),
+                          std::abs(qBlue(c) - qBlue(m)), std::abs(qAlpha(c) - qAlpha(m))});
+            asymmetric += difference > 2;
+            rowWidths[y] += qAlpha(c) == 255;
+        }
+    }
+    if (asymmetric > 0)
+        problems << QStringLiteral("%1 pixels differ from their mirror image").arg(asymmetric);
+    const auto lastRow =
+        std::find_if(rowWidths.crbegin(), rowWidths.crend(), [](int width) { return width > 0; });
+    if (rowWidths.value(top) < size * 3 / 4 || lastRow == rowWidths.crend() ||
+        *lastRow > std::max(2, size / 8))
+        problems << QStringLiteral("is no triangle on its point");
+    return QStringLiteral("RGBA, crisp top edges at rows %1 and %2, symmetric")
+        .arg(top)
+        .arg(fieldTop);
+}
+
+// The scalable drawing must show the same sign as the largest picture.
+QString verifyAppIconSvg(const QString &folder, QStringList &problems)
+{
+    using namespace appicon;
+    QSvgRenderer renderer(QDir(folder).filePath(svgName()));
+    const int size = iconSizes().constLast();
+    if (!renderer.isValid() || renderer.defaultSize() != QSize(size, size)) {
+        problems << QStringLiteral("is no valid %1x%1 SVG drawing").arg(size);
+        return {};
+    }
+    const auto png = readPng(QDir(folder).filePath(pngName(size)), problems);
+    if (!png)
+        return {};
+    QImage rendered(size, size, QImage::Format_ARGB32);
+    rendered.fill(Qt::transparent);
+    QPainter painter(&rendered);
+    renderer.render(&painter);
+    painter.end();
+    const QImage drawn = png->image.convertToFormat(QImage::Format_ARGB32);
+    int differing = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const QRgb a = qPremultiply(rendered.pixel(x, y));
+            const QRgb b = qPremultiply(drawn.pixel(x, y));
+            differing +=
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))}) > 8;
+        }
+    }
+    if (differing > size * size / 200)
+        problems << QStringLiteral("%1 pixels differ from %2").arg(differing).arg(pngName(size));
+    return QStringLiteral("renders like %1 (%2 pixels differ)").arg(pngName(size)).arg(differing);
+}
+
+bool report(QTextStream &out, const QString &name,
+            const std::function<QString(QStringList &)> &check)
+{
+    QStringList problems;
+    const QString summary = check(problems);
+    if (problems.isEmpty()) {
+        out << QStringLiteral("ok   %1: %2\n").arg(name, summary);
+        return true;
+    }
+    out << QStringLiteral("FAIL %1: %2\n").arg(name, problems.join(QStringLiteral("; ")));
+    return false;
+}
+
 } // namespace
+
+bool verifyAppIconFolder(const QString &folder, QTextStream &out)
+{
+    bool allPassed = true;
+    for (const int size : appicon::iconSizes()) {
+        allPassed &= report(out, appicon::pngName(size), [&](QStringList &problems) {
+            return verifyAppIcon(size, folder, problems);
+        });
+    }
+    allPassed &= report(out, appicon::svgName(),
+                        [&](QStringList &problems) { return verifyAppIconSvg(folder, problems); });
+    out.flush();
+    return allPassed;
+}
 
 bool verifyFolder(const QString &folder, QTextStream &out)
 {
-    bool allPassed = true;
-    const auto report = [&](const QString &name, const auto &check) {
-        QStringList problems;
-        const QString summary = check(problems);
-        if (problems.isEmpty()) {
-            out << QStringLiteral("ok   %1: %2\n").arg(name, summary);
-        } else {
-            out << QStringLiteral("FAIL %1: %2\n").arg(name, problems.join(QStringLiteral("; ")));
-            allPassed = false;
-        }
-    };
     const Badge richtig = richtigBadge();
     const Badge falsch = falschBadge();
-    report(richtig.fileName,
-           [&](QStringList &problems) { return verifyBadge(richtig, folder, problems); });
-    report(falsch.fileName,
-           [&](QStringList &problems) { return verifyBadge(falsch, folder, problems); });
-    report(QStringLiteral("zeigantwort.png"),
-           [&](QStringList &problems) { return verifyReveal(folder, problems); });
-    report(QStringLiteral("lotsmar.png"),
-           [&](QStringList &problems) { return verifyIcon(folder, problems); });
+    bool allPassed = report(out, richtig.fileName, [&](QStringList &problems) {
+        return verifyBadge(richtig, folder, problems);
+    });
+    allPassed &= report(out, falsch.fileName, [&](QStringList &problems) {
+        return verifyBadge(falsch, folder, problems);
+    });
+    allPassed &= report(out, QStringLiteral("zeigantwort.png"),
+                        [&](QStringList &problems) { return verifyReveal(folder, problems); });
+    allPassed &= report(out, QStringLiteral("lotsmar.png"),
+                        [&](QStringList &problems) { return verifyIcon(folder, problems); });
     out.flush();
     return allPassed;
 }
