@@ -7,6 +7,8 @@
 int main(int argc, char *argv[])
 {
     platform::Application app(argc, argv);
+    // Lets the desktop match the window to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.lotsmar.Lotsmar"));
     platform::CloseOnTerminationSignals();
     {
         TMainForm mainForm;
