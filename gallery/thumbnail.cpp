@@ -6,10 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include <cstdint>
-#include <cstring>
 #include <exception>
-#include <vector>
 
 namespace gallery {
 
@@ -95,38 +92,6 @@ void DrawFailureWord(QImage &tile)
     painter.drawText(QPoint(x, y + metrics.ascent()), word);
 }
 
-// Nearest neighbour: each target pixel takes the source pixel under its centre.
-QImage ScaleNearest(const QImage &source, QSize size)
-{
-    QImage scaled(size, QImage::Format_RGB32);
-    if (scaled.isNull())
-        return scaled;
-    const auto sourceIndex = [](int target, int sourceLength, int targetLength) {
-        return static_cast<int>((2 * std::int64_t(target) + 1) * sourceLength /
-                                (2 * std::int64_t(targetLength)));
-    };
-    std::vector<int> columns(std::size_t(size.width()));
-    for (int x = 0; x < size.width(); ++x)
-        columns[std::size_t(x)] = sourceIndex(x, source.width(), size.width());
-    for (int y = 0; y < size.height(); ++y) {
-        const uchar *from = source.constScanLine(sourceIndex(y, source.height(), size.height()));
-        auto *to = reinterpret_cast<QRgb *>(scaled.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const uchar *pixel = from + 3 * columns[std::size_t(x)];
-            to[x] = qRgb(pixel[0], pixel[1], pixel[2]);
-        }
-    }
-    return scaled;
-}
-
-void CopyOnto(QImage &tile, const QImage &picture, int left, int top)
-{
-    const auto rowBytes = std::size_t(picture.width()) * sizeof(QRgb);
-    for (int y = 0; y < picture.height(); ++y)
-        std::memcpy(tile.scanLine(top + y) + std::size_t(left) * sizeof(QRgb),
-                    picture.constScanLine(y), rowBytes);
-}
-
 // A rectangle in the not-xor mix: a white fill leaves the inside as it is, and every outline
 // pixel becomes the inverse of (frame XOR pixel), channel by channel.
 void DrawNotXorFrame(QImage &tile, QRgb frameColor)
@@ -158,36 +123,46 @@ QSize ScaledTileSize(int width, int height, int tileSize)
     return {ScaledSide(width, height, tileSize), tileSize};
 }
 
-void DrawThumbnail(const std::string &fileName, int tileSize, QImage &target, QRgb frameColor,
-                   platform::Picture &scratchPicture, QImage &scaledBitmap)
+QImage PictureTile(const std::string &fileName, int tileSize, QRgb frameColor,
+                   platform::PictureSampler &sampler, std::optional<platform::FileStamp> *stamp)
 {
-    bool loaded = false;
-    QImage decoded;
-    // The whole decode happens here, so that bad pixel data cost one tile, like a bad header.
+    QImage tile(tileSize, tileSize, QImage::Format_RGB32);
+    if (tile.isNull())
+        return tile;
+    tile.fill(qRgb(255, 255, 255));
+    const auto centred = [tileSize](QSize pictureSize) {
+        const QSize scaled = ScaledTileSize(pictureSize.width(), pictureSize.height(), tileSize);
+        return QRect(QPoint((tileSize - scaled.width()) / 2, (tileSize - scaled.height()) / 2),
+                     scaled);
+    };
+    // Bad pixel data cost one tile, like a bad header.
     try {
-        scratchPicture.LoadFromFile(fileName);
-        if (!scratchPicture.IsEmpty()) {
-            decoded = scratchPicture.Decode();
-            loaded = true;
-        }
+        if (!sampler.SampleInto(fileName, centred, tile, stamp))
+            return {};
     } catch (const std::exception &) {
-        loaded = false;
+        return {};
     }
+    DrawNotXorFrame(tile, frameColor);
+    return tile;
+}
 
-    if (loaded)
-        scaledBitmap =
-            ScaleNearest(decoded, ScaledTileSize(decoded.width(), decoded.height(), tileSize));
+QImage FailureTile(int tileSize, QRgb frameColor)
+{
+    QImage tile(tileSize, tileSize, QImage::Format_RGB32);
+    if (tile.isNull())
+        return tile;
+    tile.fill(qRgb(255, 255, 255));
+    DrawFailureWord(tile);
+    DrawNotXorFrame(tile, frameColor);
+    return tile;
+}
 
-    target = QImage(tileSize, tileSize, QImage::Format_RGB32);
+void DrawThumbnail(const std::string &fileName, int tileSize, QImage &target, QRgb frameColor,
+                   platform::PictureSampler &sampler)
+{
+    target = PictureTile(fileName, tileSize, frameColor, sampler);
     if (target.isNull())
-        return;
-    target.fill(qRgb(255, 255, 255));
-    if (loaded)
-        CopyOnto(target, scaledBitmap, (tileSize - scaledBitmap.width()) / 2,
-                 (tileSize - scaledBitmap.height()) / 2);
-    else
-        DrawFailureWord(target);
-    DrawNotXorFrame(target, frameColor);
+        target = FailureTile(tileSize, frameColor);
 }
 
 } // namespace gallery

@@ -3,11 +3,13 @@
 #include <QImage>
 #include <QRgb>
 
+#include <optional>
 #include <string>
 
 namespace platform {
-class Picture;
-}
+class PictureSampler;
+struct FileStamp;
+} // namespace platform
 
 namespace gallery {
 
@@ -20,11 +22,22 @@ inline constexpr int TilePitch = TileSize + TileMargin;
 // extended precision from a quotient stored as a double (124 x 100 -> 124 x 99).
 QSize ScaledTileSize(int width, int height, int tileSize);
 
-// Draws the tile of one picture file into target (replaced by a tileSize x tileSize RGB32
-// image): the picture scaled to fit by nearest neighbour, centred on white, with a
-// one-pixel not-xor frame in frameColor; the red word "FEHLER" centred instead when the file
-// cannot be loaded or decoded. scratchPicture and scaledBitmap are shared between calls.
+// The tile of one picture file: a tileSize x tileSize RGB32 image with the picture scaled to
+// fit by nearest neighbour, centred on white, inside a one-pixel not-xor frame in frameColor.
+// A null image when the file cannot be loaded or decoded. Reads only the rows the scaling
+// uses; safe on any thread with a sampler of that thread's own. The stamp of the file read is
+// stored in stamp once the file is open.
+QImage PictureTile(const std::string &fileName, int tileSize, QRgb frameColor,
+                   platform::PictureSampler &sampler,
+                   std::optional<platform::FileStamp> *stamp = nullptr);
+
+// The tile of a file that cannot be shown: the red word "FEHLER" centred on white inside the
+// frame. Draws text, so only on the GUI thread.
+QImage FailureTile(int tileSize, QRgb frameColor);
+
+// Draws the tile of one picture file into target: PictureTile, or FailureTile when the file
+// cannot be loaded or decoded.
 void DrawThumbnail(const std::string &fileName, int tileSize, QImage &target, QRgb frameColor,
-                   platform::Picture &scratchPicture, QImage &scaledBitmap);
+                   platform::PictureSampler &sampler);
 
 } // namespace gallery

@@ -10,6 +10,14 @@ ThumbnailControl::ThumbnailControl(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void ThumbnailControl::setPicture(const QImage &picture)
+{
+    if (picture.cacheKey() == m_picture.cacheKey())
+        return;
+    m_picture = picture;
+    update();
+}
+
 void ThumbnailControl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

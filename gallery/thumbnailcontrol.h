@@ -19,6 +19,8 @@ public:
 
     QImage &picture() { return m_picture; }
     const QImage &picture() const { return m_picture; }
+    // Shares picture's pixels, so that tiles cost no copy; repaints only when they changed.
+    void setPicture(const QImage &picture);
 
 Q_SIGNALS:
     void mousePressed(gallery::ThumbnailControl *sender, Qt::MouseButton button);

@@ -2,6 +2,7 @@
 
 #include "gallery/grid.h"
 #include "gallery/thumbnail.h"
+#include "gallery/thumbnailcache.h"
 #include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
 #include "platform/errorbox.h"
@@ -10,8 +11,20 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QStatusBar>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Progress is drawn at most this often: more would not be seen, and a rebuild from finished
+// tiles would spend most of its time drawing the bar.
+constexpr qint64 ProgressRepaintMs = 15;
+
+} // namespace
 
 void TMainForm::LadeDieBilder()
 {
@@ -20,21 +33,23 @@ void TMainForm::LadeDieBilder()
     ++m_galleryBuilds;
     ScrollBox1->setPosition(0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    FreeThumbnails();
+    // The controls of the last build serve the new one, index for index: a relayout then
+    // creates and destroys no widget. Those left over go as FreeThumbnails would take them.
+    std::vector<gallery::ThumbnailControl *> reusable = std::exchange(Thumbnails, {});
     m_library.FindPictureFiles(m_library.CurrentGroupDir, ".jpg");
     const int n = int(m_library.PictureFiles.size());
     const gallery::GalleryGrid grid = gallery::ComputeGrid(n, ScrollBox1->clientWidth());
     const QRgb frameColor = palette().color(QPalette::Dark).rgb();
+    for (std::size_t i = std::size_t(n); i < reusable.size(); ++i)
+        delete reusable[i];
+    reusable.resize(std::min(reusable.size(), std::size_t(n)));
     if (n > 0) {
         ProgressBar1->show();
         Thumbnails.assign(std::size_t(n), nullptr);
         ProgressBar1->setMaximum(n);
-        for (int i = 0; i < n; ++i) {
+        const auto newThumbnail = [this] {
             auto *tile = new gallery::ThumbnailControl(ScrollBox1->content());
-            Thumbnails[std::size_t(i)] = tile;
-            tile->setTag(i);
             tile->resize(gallery::TileSize, gallery::TileSize);
-            tile->move(gallery::TilePosition(i, grid.columns));
             connect(tile, &gallery::ThumbnailControl::mousePressed, this,
                     [this](gallery::ThumbnailControl *sender, Qt::MouseButton button) {
                         try {
@@ -43,13 +58,28 @@ void TMainForm::LadeDieBilder()
                             platform::ShowErrorBox(this, QString::fromUtf8(error.what()));
                         }
                     });
-            gallery::DrawThumbnail(m_library.PictureFiles[std::size_t(i)], gallery::TileSize,
-                                   tile->picture(), frameColor, *ScratchPicture, *ScaledBitmap);
+            return tile;
+        };
+        QElapsedTimer sinceRepaint;
+        sinceRepaint.start();
+        const auto addTile = [&](int i, const QImage &picture) {
+            gallery::ThumbnailControl *tile =
+                std::size_t(i) < reusable.size() ? reusable[std::size_t(i)] : newThumbnail();
+            Thumbnails[std::size_t(i)] = tile;
+            tile->setTag(i);
+            // Named by position: the sign's number would give the answer away.
+            tile->setAccessibleName(QStringLiteral("Schild %1 von %2").arg(i + 1).arg(n));
+            tile->move(gallery::TilePosition(i, grid.columns));
+            tile->setPicture(picture);
             tile->show();
-            ProgressBar1->setValue(i + 1);
             // Nothing else is handled during a build, so the bar draws itself.
-            ProgressBar1->repaint();
-        }
+            if (sinceRepaint.elapsed() >= ProgressRepaintMs) {
+                ProgressBar1->setValue(i + 1);
+                ProgressBar1->repaint();
+                sinceRepaint.restart();
+            }
+        };
+        m_thumbnailCache.MakeTiles(m_library.PictureFiles, gallery::TileSize, frameColor, addTile);
         ScrollBox1->setClientWidth(grid.clientWidth);
     }
     ProgressBar1->setValue(0);

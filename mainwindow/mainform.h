@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gallery/thumbnailcache.h"
 #include "mainwindow/anchors.h"
 #include "signlib/signlibrary.h"
 
@@ -149,6 +150,8 @@ private:
     std::unique_ptr<platform::Picture> ScratchPicture;
     std::unique_ptr<QImage> ScaledBitmap;
     std::vector<gallery::ThumbnailControl *> Thumbnails;
+    // Finished tiles of unchanged files, so that a rebuild decodes only what changed.
+    gallery::ThumbnailCache m_thumbnailCache;
     // The answer list's rows as the catalogue holds them, parallel to ListBox1's items.
     std::vector<std::string> m_answerLines;
 

@@ -1,7 +1,13 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
+#include <QSize>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +39,53 @@ private:
     std::vector<unsigned char> m_data;
     int m_width = 0;
     int m_height = 0;
+};
+
+// What tells one version of a file from another without reading it.
+struct FileStamp
+{
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+
+    bool operator==(const FileStamp &) const = default;
+};
+
+// The stamp of the file a path names now, or nothing when it cannot be looked at.
+std::optional<FileStamp> StampOfFile(const std::string &fileName);
+
+// Reads a picture file row by row and keeps only the pixels that nearest-neighbour sampling to
+// another size picks: the pixels are exactly those of Picture::Decode, but the rows nobody
+// samples are skipped and the decode stops after the last row used, so any picture size costs
+// memory in proportion to its width only (progressive files excepted, which libjpeg must hold
+// whole; its memory cap refuses the huge ones). One sampler per thread; it keeps its decoder
+// and buffers from one file to the next.
+class PictureSampler
+{
+public:
+    PictureSampler();
+    ~PictureSampler();
+
+    PictureSampler(const PictureSampler &) = delete;
+    PictureSampler &operator=(const PictureSampler &) = delete;
+
+    // Given the picture's size, the rectangle of target that the sampled picture fills; its
+    // size is the sampled size. An empty rectangle samples nothing.
+    using Placement = std::function<QRect(QSize pictureSize)>;
+
+    // Samples fileName into target (QImage::Format_RGB32, left as it is outside the placed
+    // rectangle); source pixel ((2 * x + 1) * width) / (2 * sampledWidth) for target column x,
+    // the same for rows. Returns false when the file holds no picture (an empty file). Throws
+    // the errors of Picture::LoadFromFile and Picture::Decode, but no picture is too large.
+    // The stamp of the file read is stored in stamp once the file is open.
+    bool SampleInto(const std::string &fileName, const Placement &place, QImage &target,
+                    std::optional<FileStamp> *stamp = nullptr);
+
+private:
+    struct Decoder;
+    std::unique_ptr<Decoder> m_decoder;
 };
 
 } // namespace platform

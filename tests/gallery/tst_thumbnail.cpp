@@ -1,10 +1,14 @@
 #include "gallery/thumbnail.h"
 #include "platform/picture.h"
+#include "signlib/platformerror.h"
 #include "support/jpegfiles.h"
 #include "support/tempdir.h"
 
 #include <QGuiApplication>
 #include <QImage>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -63,18 +67,11 @@ testing::AssertionResult SameImage(const QImage &actual, const QImage &expected)
     return testing::AssertionSuccess();
 }
 
-struct Drawn
+QImage Draw(const std::string &path, platform::PictureSampler &sampler)
 {
     QImage tile;
-    QImage scaled;
-};
-
-Drawn Draw(const std::string &path, platform::Picture &picture, QImage scaled = {})
-{
-    Drawn drawn;
-    gallery::DrawThumbnail(path, Tile, drawn.tile, FrameColor, picture, scaled);
-    drawn.scaled = scaled;
-    return drawn;
+    gallery::DrawThumbnail(path, Tile, tile, FrameColor, sampler);
+    return tile;
 }
 
 // --- Scaled size -------------------------------------------------------------------------------
@@ -147,9 +144,9 @@ TEST(ScaledTileSize, EqualsExtendedPrecisionArithmetic)
 
 // The expected tile built from the full decode: white, the nearest-neighbour samples at
 // topLeft, then the frame mixed in not-xor over whatever lies under it.
-QImage ExpectedTile(const QImage &full, QSize scaled, QPoint topLeft)
+QImage ExpectedTile(const QImage &full, QSize scaled, QPoint topLeft, int tileSize = Tile)
 {
-    QImage tile(Tile, Tile, QImage::Format_RGB32);
+    QImage tile(tileSize, tileSize, QImage::Format_RGB32);
     tile.fill(White);
     for (int y = 0; y < scaled.height(); ++y) {
         const int sourceY = int((2 * std::int64_t(y) + 1) * full.height() / (2 * scaled.height()));
@@ -159,13 +156,32 @@ QImage ExpectedTile(const QImage &full, QSize scaled, QPoint topLeft)
             tile.setPixel(topLeft.x() + x, topLeft.y() + y, full.pixel(sourceX, sourceY));
         }
     }
-    for (int y = 0; y < Tile; ++y) {
-        for (int x = 0; x < Tile; ++x) {
-            if (OnFrame(x, y))
+    const int last = tileSize - 1;
+    for (int y = 0; y < tileSize; ++y) {
+        for (int x = 0; x < tileSize; ++x) {
+            if (x == 0 || y == 0 || x == last || y == last)
                 tile.setPixel(x, y, NotXor(FrameColor, tile.pixel(x, y)));
         }
     }
     return tile;
+}
+
+// The tile as the full decode gives it, with the scaled size and place the rules give; a null
+// image when the file cannot be loaded or decoded.
+QImage TileFromFullDecode(const std::string &path, int tileSize = Tile)
+{
+    platform::Picture picture;
+    QImage full;
+    try {
+        picture.LoadFromFile(path);
+        full = picture.Decode();
+    } catch (const signlib::PlatformError &) {
+        return {};
+    }
+    const QSize scaled = gallery::ScaledTileSize(full.width(), full.height(), tileSize);
+    return ExpectedTile(full, scaled,
+                        {(tileSize - scaled.width()) / 2, (tileSize - scaled.height()) / 2},
+                        tileSize);
 }
 
 struct TileCase
@@ -189,13 +205,12 @@ TEST_P(PictureTile, IsNearestNeighbourOfFullDecodeCentredOnWhiteInFrame)
     reference.LoadFromFile(path);
     const QImage full = reference.Decode();
 
-    platform::Picture scratch;
-    const Drawn drawn = Draw(path, scratch);
+    platform::PictureSampler sampler;
+    const QImage tile = Draw(path, sampler);
 
-    EXPECT_EQ(drawn.tile.format(), QImage::Format_RGB32);
-    // A picture without rows or columns has no bitmap.
-    EXPECT_EQ(drawn.scaled.size(), row.scaled.isEmpty() ? QSize(0, 0) : row.scaled);
-    EXPECT_TRUE(SameImage(drawn.tile, ExpectedTile(full, row.scaled, row.topLeft)));
+    EXPECT_EQ(tile.format(), QImage::Format_RGB32);
+    EXPECT_EQ(gallery::ScaledTileSize(row.width, row.height, Tile), row.scaled);
+    EXPECT_TRUE(SameImage(tile, ExpectedTile(full, row.scaled, row.topLeft)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,6 +222,139 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TileCase> &info) {
         return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
     });
+
+// --- The tile read row by row equals the tile of the full decode ------------------------------
+
+// Every row and column differs from its neighbours, so that a wrong source row or column shows.
+QRgb Busy(int x, int y)
+{
+    const unsigned hash = (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u);
+    return qRgb((x * 3 + int(hash % 50)) % 256, (y * 5 + int(hash / 50 % 50)) % 256,
+                (x * y / 7 + int(hash / 2500 % 60)) % 256);
+}
+
+enum class Damage { None, HalfData, HeaderOnly };
+
+// Flat areas with a few edges, as signs are: most blocks hold no AC terms.
+QRgb Flat(int x, int y)
+{
+    const int dx = x % 97 - 48;
+    const int dy = y % 89 - 44;
+    if (dx * dx + dy * dy < 900)
+        return qRgb(200, 20, 30);
+    return (x / 40 + y / 56) % 3 == 0 ? qRgb(250, 250, 250) : qRgb(20, 60, 150);
+}
+
+struct JpegKind
+{
+    std::string name;
+    JpegOptions options;
+    Damage damage = Damage::None;
+    testsupport::PixelGenerator pattern = Busy;
+};
+
+void PrintTo(const JpegKind &kind, std::ostream *out)
+{
+    *out << kind.name;
+}
+
+struct ExactSize
+{
+    int width;
+    int height;
+    int tileSize = Tile;
+};
+
+const JpegKind Kinds[] = {
+    {"Baseline420", {}},
+    {"Progressive", {.progressive = true}},
+    {"Arithmetic", {.arithmetic = true}},
+    {"ProgressiveArithmetic", {.progressive = true, .arithmetic = true}},
+    {"Sampling444", {.sampling = Sampling::Yuv444}},
+    {"Sampling422", {.sampling = Sampling::Yuv422}},
+    {"Sampling411", {.sampling = Sampling::Yuv411}},
+    {"Sampling440", {.sampling = Sampling::Yuv440}},
+    {"Greyscale", {.sampling = Sampling::Grey}},
+    {"Progressive444", {.progressive = true, .sampling = Sampling::Yuv444}},
+    {"Factors1x2Everywhere", {.factors = {{1, 2}, {1, 2}, {1, 2}}}},
+    {"Factors2x2Luma1x2Chroma", {.factors = {{2, 2}, {1, 2}, {1, 2}}}},
+    {"Factors2x2Luma2x1Chroma", {.factors = {{2, 2}, {2, 1}, {2, 1}}}},
+    {"Factors2x2Luma1x1And2x2", {.factors = {{2, 2}, {1, 1}, {2, 2}}}},
+    {"ProgressiveFactors1x2", {.progressive = true, .factors = {{1, 2}, {1, 2}, {1, 2}}}},
+    {"RestartMarkers", {.restartInterval = 3}},
+    {"OptimisedQuality75", {.quality = 75, .optimize = true}},
+    {"AdobeCmyk", {.cmyk = true}},
+    {"DataCutInHalf", {}, Damage::HalfData},
+    {"ProgressiveDataCutInHalf", {.progressive = true}, Damage::HalfData},
+    {"HeaderOnly", {}, Damage::HeaderOnly},
+    {"FlatBaseline420", {}, Damage::None, Flat},
+    {"FlatProgressive", {.progressive = true}, Damage::None, Flat},
+    {"FlatSampling444", {.sampling = Sampling::Yuv444}, Damage::None, Flat},
+    {"FlatSampling422", {.sampling = Sampling::Yuv422}, Damage::None, Flat},
+    {"FlatGreyscale", {.sampling = Sampling::Grey}, Damage::None, Flat},
+    {"FlatFactors2x2Luma1x2Chroma", {.factors = {{2, 2}, {1, 2}, {1, 2}}}, Damage::None, Flat},
+    {"FlatArithmeticQuality100", {.quality = 100, .arithmetic = true}, Damage::None, Flat},
+};
+
+const ExactSize Sizes[] = {
+    {601, 599},      {599, 601},     {1999, 133}, {133, 1001},     {130, 127},
+    {124, 124},      {125, 123},     {50, 40},    {17, 3},         {1000, 5},
+    {601, 599, 300}, {333, 777, 37}, {7, 9, 1},   {1203, 901, 61},
+};
+
+class StreamedThumbnail : public testing::TestWithParam<JpegKind>
+{};
+
+// Reading only the rows nearest-neighbour sampling uses, skipping the others, gives the tile of
+// the full decode byte for byte, for every coding and sampling layout and many row patterns.
+TEST_P(StreamedThumbnail, EqualsTileOfFullDecode)
+{
+    const JpegKind &kind = GetParam();
+    const TempDir dir;
+    const std::string path = dir.FilePath("picture.jpg");
+    const std::string whole = dir.FilePath("whole.jpg");
+    // One sampler for all sizes: what one file leaves behind must not show in the next.
+    platform::PictureSampler sampler;
+    for (const ExactSize &size : Sizes) {
+        SCOPED_TRACE(testing::Message()
+                     << size.width << "x" << size.height << " in " << size.tileSize);
+        testsupport::WriteJpeg(kind.damage == Damage::None ? path : whole, size.width, size.height,
+                               kind.pattern, kind.options);
+        if (kind.damage == Damage::HalfData)
+            testsupport::WriteTruncatedCopy(whole, path, testsupport::Truncation::HalfData);
+        else if (kind.damage == Damage::HeaderOnly)
+            testsupport::WriteTruncatedCopy(whole, path, testsupport::Truncation::HeaderOnly);
+
+        // Both fail alike, too, where the data end inside a later scan's tables.
+        const QImage expected = TileFromFullDecode(path, size.tileSize);
+        const QImage tile = gallery::PictureTile(path, size.tileSize, FrameColor, sampler);
+        EXPECT_EQ(tile.format(), expected.format());
+        EXPECT_TRUE(SameImage(tile, expected));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StreamedThumbnail, testing::ValuesIn(Kinds),
+                         [](const testing::TestParamInfo<JpegKind> &info) {
+                             return info.param.name;
+                         });
+
+// A picture far beyond what a full decode may allocate still gets its tile: only a few rows
+// of it are ever held. Its header claims 16000 x 16000 over the data of a small picture, so
+// every sampled row lies where the data have run out and libjpeg decodes them as mid grey.
+TEST(PictureTileHuge, IsDecodedRowByRowWithoutPixelLimit)
+{
+    const TempDir dir;
+    const std::string small = dir.FilePath("small.jpg");
+    const std::string path = dir.FilePath("huge.jpg");
+    testsupport::WriteJpeg(small, 64, 48, Pattern);
+    testsupport::WriteWithClaimedSize(small, path, 16000, 16000);
+    ASSERT_GT(16000LL * 16000, platform::Picture::MaxDecodedPixels);
+
+    platform::PictureSampler sampler;
+    const QImage tile = gallery::PictureTile(path, Tile, FrameColor, sampler);
+    const QImage grey = testsupport::MakeImage(8, 8, [](int, int) { return qRgb(128, 128, 128); });
+    EXPECT_TRUE(SameImage(tile, ExpectedTile(grey, {Tile, Tile}, {0, 0})));
+}
 
 // Over a square picture the frame lies on picture pixels only: frameColor over white, the inverse
 // of frameColor over black.
@@ -220,8 +368,8 @@ TEST(PictureTileFrame, MixesWithPicturePixels)
     };
     testsupport::WriteJpeg(path, Tile, Tile, blocks,
                            {.quality = 100, .sampling = Sampling::Yuv444});
-    platform::Picture scratch;
-    const Drawn drawn = Draw(path, scratch);
+    platform::PictureSampler sampler;
+    const QImage tile = Draw(path, sampler);
 
     const QRgb overBlack =
         qRgb(255 - qRed(FrameColor), 255 - qGreen(FrameColor), 255 - qBlue(FrameColor));
@@ -233,14 +381,14 @@ TEST(PictureTileFrame, MixesWithPicturePixels)
                 continue;
             const bool white = blocks(x, y) == White;
             (white ? whiteUnder : blackUnder) += 1;
-            ASSERT_EQ(drawn.tile.pixel(x, y), white ? FrameColor : overBlack)
+            ASSERT_EQ(tile.pixel(x, y), white ? FrameColor : overBlack)
                 << "frame pixel " << x << "," << y;
         }
     }
     EXPECT_GT(whiteUnder, 100);
     EXPECT_GT(blackUnder, 100);
-    EXPECT_EQ(drawn.tile.pixel(8, 1), qRgb(0, 0, 0));
-    EXPECT_EQ(drawn.tile.pixel(1, 1), White);
+    EXPECT_EQ(tile.pixel(8, 1), qRgb(0, 0, 0));
+    EXPECT_EQ(tile.pixel(1, 1), White);
 }
 
 // Enlarging repeats source pixels and invents no colour between them.
@@ -259,22 +407,22 @@ TEST(PictureTileEnlarged, ShowsPixelBlocksWithoutSmoothing)
             sourceColours.insert(full.pixel(x, y));
     }
 
-    platform::Picture scratch;
-    const Drawn drawn = Draw(path, scratch);
+    platform::PictureSampler sampler;
+    const QImage tile = Draw(path, sampler);
     // Inside the frame: columns 1 to 122 of the picture's rows 12 to 110.
     std::set<QRgb> tileColours;
     for (int y = 12; y < 12 + 99; ++y) {
         for (int x = 1; x < Tile - 1; ++x)
-            tileColours.insert(drawn.tile.pixel(x, y));
+            tileColours.insert(tile.pixel(x, y));
     }
     EXPECT_TRUE(tileColours == sourceColours);
     // Along a row and down a column, every source pixel is a block of 2 or 3 equal tile pixels
     // (124 / 50 and 99 / 40); the blocks cut by the frame or the picture's edge are left out.
-    const auto runLengths = [&drawn](QPoint from, QPoint step, int count) {
+    const auto runLengths = [&tile](QPoint from, QPoint step, int count) {
         std::vector<int> runs{1};
         for (int i = 1; i < count; ++i) {
             const QPoint at = from + i * step;
-            if (drawn.tile.pixel(at) == drawn.tile.pixel(at - step))
+            if (tile.pixel(at) == tile.pixel(at - step))
                 ++runs.back();
             else
                 runs.push_back(1);
@@ -333,7 +481,19 @@ testing::AssertionResult IsFailureTile(const QImage &tile)
     return testing::AssertionSuccess();
 }
 
-enum class Failure { Missing, Text, GoodNamedJp, GoodNamedJ, Empty, UndefinedQuantTable, Huge };
+enum class Failure {
+    Missing,
+    Text,
+    GoodNamedJp,
+    GoodNamedJ,
+    Empty,
+    UndefinedQuantTable,
+    ProgressiveBeyondMemoryCap,
+    NoQuantisationTables,
+    Folder,
+    NamedPipe,
+    EndlessDevice,
+};
 
 struct FailureCase
 {
@@ -341,6 +501,26 @@ struct FailureCase
     std::string fileName;
     Failure failure;
 };
+
+// The JPEG file without its marker segments of one kind (those before the first scan's data).
+std::vector<unsigned char> WithoutSegments(const std::vector<unsigned char> &bytes,
+                                           unsigned char code)
+{
+    std::vector<unsigned char> kept(bytes.begin(), bytes.begin() + 2);
+    std::size_t at = 2;
+    while (at + 4 <= bytes.size() && bytes[at] == 0xFF) {
+        const std::size_t end = at + 2 + (std::size_t(bytes[at + 2]) << 8 | bytes[at + 3]);
+        if (bytes[at + 1] != code)
+            kept.insert(kept.end(), bytes.begin() + std::ptrdiff_t(at),
+                        bytes.begin() + std::ptrdiff_t(end));
+        if (bytes[at + 1] == 0xDA) {
+            kept.insert(kept.end(), bytes.begin() + std::ptrdiff_t(end), bytes.end());
+            break;
+        }
+        at = end;
+    }
+    return kept;
+}
 
 void MakeFailingFile(const TempDir &dir, const FailureCase &row)
 {
@@ -363,48 +543,77 @@ void MakeFailingFile(const TempDir &dir, const FailureCase &row)
     case Failure::UndefinedQuantTable:
         testsupport::WriteWithUndefinedQuantTable(good, path);
         break;
-    case Failure::Huge:
-        testsupport::WriteWithClaimedSize(good, path, 60000, 60000);
+    case Failure::ProgressiveBeyondMemoryCap: {
+        // Its coefficients alone would take gigabytes before the first row comes out.
+        const std::string progressive = dir.FilePath("progressive-source.jpg");
+        testsupport::WriteJpeg(progressive, 64, 48, Pattern,
+                               {.progressive = true, .sampling = Sampling::Yuv444});
+        testsupport::WriteWithClaimedSize(progressive, path, 30000, 30000);
+        break;
+    }
+    case Failure::NoQuantisationTables:
+        // Decoded after a picture that had them, it must not borrow them.
+        testsupport::WriteBytes(path, WithoutSegments(testsupport::ReadBytes(good), 0xDB));
+        break;
+    case Failure::Folder:
+        ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+        break;
+    case Failure::NamedPipe:
+        // Opening it must not wait for a writer.
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        break;
+    case Failure::EndlessDevice:
+        ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
         break;
     }
 }
 
-class FailureTile : public testing::TestWithParam<FailureCase>
+void PrintTo(const FailureCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class FailureThumbnail : public testing::TestWithParam<FailureCase>
 {};
 
 // The "FEHLER" tile is the same whether the file comes first or right after a good picture, and
-// the failed file leaves the scaled bitmap as the good picture left it.
-TEST_P(FailureTile, ShowsFehlerWithoutTraceOfPreviousPicture)
+// the sampler that failed draws the next good picture exactly as a fresh one does.
+TEST_P(FailureThumbnail, ShowsFehlerWithoutTraceOfNeighbours)
 {
     const FailureCase &row = GetParam();
     const TempDir dir;
     MakeFailingFile(dir, row);
     const std::string path = dir.FilePath(row.fileName);
     const std::string goodPath = dir.FilePath("good.jpg");
-    testsupport::WriteJpeg(goodPath, 640, 480, Pattern);
+    testsupport::WriteJpeg(goodPath, 640, 480, Pattern, {.progressive = true});
 
-    platform::Picture firstScratch;
-    const Drawn first = Draw(path, firstScratch);
-    EXPECT_TRUE(IsFailureTile(first.tile));
-    EXPECT_TRUE(first.scaled.isNull());
+    platform::PictureSampler firstSampler;
+    const QImage first = Draw(path, firstSampler);
+    EXPECT_TRUE(IsFailureTile(first));
 
-    platform::Picture scratch;
-    const Drawn good = Draw(goodPath, scratch);
-    ASSERT_EQ(good.scaled.size(), QSize(124, 93));
-    const Drawn after = Draw(path, scratch, good.scaled);
-    EXPECT_TRUE(SameImage(after.tile, first.tile));
-    EXPECT_TRUE(SameImage(after.scaled, good.scaled));
+    platform::PictureSampler sampler;
+    const QImage good = Draw(goodPath, sampler);
+    const QImage after = Draw(path, sampler);
+    const QImage goodAgain = Draw(goodPath, sampler);
+    EXPECT_TRUE(SameImage(after, first));
+    EXPECT_TRUE(SameImage(goodAgain, good));
+    EXPECT_TRUE(SameImage(good, TileFromFullDecode(goodPath)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, FailureTile,
-    testing::Values(FailureCase{"Missing", "missing.jpg", Failure::Missing},
-                    FailureCase{"TextFile", "text.jpg", Failure::Text},
-                    FailureCase{"NamedJp", "104.jp", Failure::GoodNamedJp},
-                    FailureCase{"NamedJ", "105.j", Failure::GoodNamedJ},
-                    FailureCase{"EmptyFile", "empty.jpg", Failure::Empty},
-                    FailureCase{"UndecodableData", "bad.jpg", Failure::UndefinedQuantTable},
-                    FailureCase{"TooLargeToDecode", "huge.jpg", Failure::Huge}),
+    Files, FailureThumbnail,
+    testing::Values(
+        FailureCase{"Missing", "missing.jpg", Failure::Missing},
+        FailureCase{"TextFile", "text.jpg", Failure::Text},
+        FailureCase{"NamedJp", "104.jp", Failure::GoodNamedJp},
+        FailureCase{"NamedJ", "105.j", Failure::GoodNamedJ},
+        FailureCase{"EmptyFile", "empty.jpg", Failure::Empty},
+        FailureCase{"UndecodableData", "bad.jpg", Failure::UndefinedQuantTable},
+        FailureCase{"ProgressiveBeyondMemoryCap", "bomb.jpg", Failure::ProgressiveBeyondMemoryCap},
+        FailureCase{"NoQuantisationTables", "tables.jpg", Failure::NoQuantisationTables},
+        FailureCase{"Folder", "folder.jpg", Failure::Folder},
+        FailureCase{"NamedPipe", "pipe.jpg", Failure::NamedPipe},
+        FailureCase{"EndlessDevice", "zero.jpg", Failure::EndlessDevice}),
     [](const testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
 
 } // namespace

@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,7 +62,17 @@ std::string DecodeError(const platform::Picture &picture)
 
 // --- Loading -----------------------------------------------------------------------------------
 
-enum class Content { Jpeg, ProgressiveArithmetic, Text, Empty, CutHeader, Folder, Nothing };
+enum class Content {
+    Jpeg,
+    ProgressiveArithmetic,
+    Text,
+    Empty,
+    CutHeader,
+    Folder,
+    NamedPipe,
+    EndlessDevice,
+    Nothing
+};
 
 struct LoadCase
 {
@@ -97,6 +111,13 @@ void MakeFile(const std::string &path, Content content)
     }
     case Content::Folder:
         QDir().mkpath(QFile::decodeName(path.c_str()));
+        break;
+    // Neither may block the reader or feed it without end.
+    case Content::NamedPipe:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        break;
+    case Content::EndlessDevice:
+        ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
         break;
     case Content::Nothing:
         break;
@@ -160,9 +181,50 @@ INSTANTIATE_TEST_SUITE_P(
                  "Unbekannte Bilddateierweiterung (.png)"},
         LoadCase{"Missing", "missing.jpg", Content::Nothing, CannotOpen},
         LoadCase{"Folder", "folder.jpg", Content::Folder, CannotOpen},
+        LoadCase{"NamedPipe", "pipe.jpg", Content::NamedPipe, CannotOpen},
+        LoadCase{"EndlessDevice", "zero.jpg", Content::EndlessDevice, CannotOpen},
         LoadCase{"TextFile", "text.jpg", Content::Text, JpegError(JERR_NO_SOI)},
         LoadCase{"HeaderCutShort", "cut.jpg", Content::CutHeader, JpegError(JERR_NO_IMAGE)}),
     [](const testing::TestParamInfo<LoadCase> &info) { return info.param.name; });
+
+// The sampler reads the same files: the same size, or the same message, and the stamp of the
+// file it opened. One sampler for every file, after a good one.
+TEST_P(PictureLoad, SamplerFindsTheSameSizeOrError)
+{
+    const LoadCase &row = GetParam();
+    const TempDir dir;
+    const std::string previousPath = dir.FilePath("previous.jpg");
+    testsupport::WriteJpeg(previousPath, 24, 16, Pattern);
+    const std::string path = dir.FilePath(row.fileName);
+    MakeFile(path, row.content);
+
+    platform::PictureSampler sampler;
+    QImage target(32, 32, QImage::Format_RGB32);
+    ASSERT_TRUE(sampler.SampleInto(
+        previousPath, [](QSize) { return QRect(0, 0, 24, 16); }, target));
+    QSize seen;
+    const auto place = [&seen](QSize size) {
+        seen = size;
+        return QRect();
+    };
+    std::optional<platform::FileStamp> stamp;
+    std::string error;
+    bool sampled = false;
+    try {
+        sampled = sampler.SampleInto(path, place, target, &stamp);
+    } catch (const signlib::PlatformError &thrown) {
+        error = thrown.what();
+    }
+    std::string expected = row.error;
+    if (const auto at = expected.find("<path>"); at != std::string::npos)
+        expected.replace(at, 6, path);
+    EXPECT_EQ(error, expected);
+    EXPECT_EQ(sampled, row.error.empty() && row.width > 0);
+    EXPECT_EQ(seen, sampled ? QSize(row.width, row.height) : QSize());
+    if (row.error.empty()) {
+        EXPECT_EQ(stamp, platform::StampOfFile(path));
+    }
+}
 
 // --- Decoding ----------------------------------------------------------------------------------
 

@@ -1,0 +1,181 @@
+#include "fixtures.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace bench {
+
+QImage MakeSign(int seed, int width, int height)
+{
+    std::mt19937 random(std::uint32_t(seed) * 7919u + 17u);
+    const auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area(width * 0.06, height * 0.06, width * 0.88, height * 0.88);
+    const QColor border = seed % 3 == 2 ? QColor(0, 80, 160) : QColor(200, 20, 30);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(border);
+    if (seed % 2 == 0) {
+        const QPolygonF outer(
+            {QPointF(area.center().x(), area.top()), area.bottomRight(), area.bottomLeft()});
+        painter.drawPolygon(outer);
+        painter.setBrush(Qt::white);
+        const QRectF inner =
+            area.adjusted(width * 0.12, height * 0.2, -width * 0.12, -height * 0.06);
+        painter.drawPolygon(QPolygonF(
+            {QPointF(inner.center().x(), inner.top()), inner.bottomRight(), inner.bottomLeft()}));
+    } else {
+        painter.drawEllipse(area);
+        painter.setBrush(seed % 3 == 2 ? QColor(0, 80, 160) : QColor(Qt::white));
+        painter.drawEllipse(
+            area.adjusted(width * 0.09, height * 0.09, -width * 0.09, -height * 0.09));
+    }
+    // The symbol: a few dark strokes and shapes in the middle.
+    painter.setBrush(QColor(20, 20, 20));
+    QPainterPath symbol;
+    const QPointF centre = area.center() + QPointF(0, height * 0.08);
+    for (int i = 0; i < 3; ++i) {
+        const double w = width * (0.04 + pick(0, 10) / 100.0);
+        const double h = height * (0.04 + pick(0, 14) / 100.0);
+        symbol.addRoundedRect(QRectF(centre.x() - w / 2 + pick(-40, 40) * width / 1000.0,
+                                     centre.y() - h / 2 + pick(-40, 40) * height / 1000.0, w, h),
+                              w / 5, h / 5);
+    }
+    painter.drawPath(symbol);
+    painter.setPen(QPen(QColor(20, 20, 20), width * 0.02, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(centre.x() - width * 0.1, centre.y() + height * 0.12),
+                     QPointF(centre.x() + width * 0.1, centre.y() + height * 0.12));
+    return image;
+}
+
+QImage MakePhoto(int seed, int width, int height)
+{
+    std::mt19937 random(std::uint32_t(seed) * 104729u + 3u);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<double> grain(0.0, 6.0);
+    // Smooth noise from a coarse random grid, interpolated.
+    const int gridWidth = 17;
+    const int gridHeight = 13;
+    std::vector<double> grid(std::size_t(gridWidth * gridHeight * 3));
+    for (double &value : grid)
+        value = unit(random) * 120.0 - 60.0;
+    const double phase = unit(random) * 6.28;
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const double gy = double(y) / height * (gridHeight - 1);
+        const int y0 = std::min(int(gy), gridHeight - 2);
+        const double fy = gy - y0;
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const double gx = double(x) / width * (gridWidth - 1);
+            const int x0 = std::min(int(gx), gridWidth - 2);
+            const double fx = gx - x0;
+            int channel[3];
+            for (int c = 0; c < 3; ++c) {
+                const auto at = [&](int ix, int iy) {
+                    return grid[std::size_t((iy * gridWidth + ix) * 3 + c)];
+                };
+                const double smooth = (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+                                      (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+                const double gradient =
+                    128.0 + 60.0 * std::sin(phase + x * 0.002 * (c + 1) + y * 0.0015 * (3 - c));
+                channel[c] = std::clamp(int(gradient + smooth + grain(random)), 0, 255);
+            }
+            row[x] = qRgb(channel[0], channel[1], channel[2]);
+        }
+    }
+    return image;
+}
+
+namespace {
+
+struct WriterErrors
+{
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JumpOnError(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<WriterErrors *>(info->err)->jump, 1);
+}
+
+struct Job
+{
+    std::FILE *file;
+    const unsigned char *pixels;
+    int width;
+    int height;
+    JpegSettings settings;
+};
+
+int Compress(jpeg_compress_struct *info, WriterErrors *errors, const Job &job)
+{
+    if (setjmp(errors->jump) != 0)
+        return errors->pub.msg_code != 0 ? errors->pub.msg_code : -1;
+    jpeg_create_compress(info);
+    jpeg_stdio_dest(info, job.file);
+    info->image_width = JDIMENSION(job.width);
+    info->image_height = JDIMENSION(job.height);
+    info->input_components = 3;
+    info->in_color_space = JCS_RGB;
+    jpeg_set_defaults(info);
+    // jpeg_set_defaults gives 4:2:0 for YCbCr.
+    jpeg_set_quality(info, job.settings.quality, TRUE);
+    if (job.settings.progressive)
+        jpeg_simple_progression(info);
+    jpeg_start_compress(info, TRUE);
+    const std::size_t rowBytes = std::size_t(job.width) * 3;
+    while (info->next_scanline < info->image_height) {
+        JSAMPROW row[1] = {
+            const_cast<unsigned char *>(job.pixels + rowBytes * info->next_scanline)};
+        jpeg_write_scanlines(info, row, 1);
+    }
+    jpeg_finish_compress(info);
+    return 0;
+}
+
+struct FileCloser
+{
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+
+} // namespace
+
+void WriteJpeg(const std::string &path, const QImage &image, const JpegSettings &settings)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    std::vector<unsigned char> pixels(std::size_t(rgb.width()) * std::size_t(rgb.height()) * 3);
+    for (int y = 0; y < rgb.height(); ++y)
+        std::copy_n(rgb.constScanLine(y), std::size_t(rgb.width()) * 3,
+                    pixels.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(rgb.width()) * 3));
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
+    jpeg_compress_struct info{};
+    WriterErrors errors{};
+    info.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = JumpOnError;
+    const int code =
+        Compress(&info, &errors, {file.get(), pixels.data(), rgb.width(), rgb.height(), settings});
+    jpeg_destroy_compress(&info);
+    if (code != 0)
+        throw std::runtime_error("libjpeg refused to write " + path);
+}
+
+} // namespace bench

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+
+#include <string>
+
+namespace bench {
+
+// A traffic-sign-like picture: flat colours, a white ground, a triangle or a disc with a
+// border, a dark symbol, antialiased edges, as drawn from vector sources.
+QImage MakeSign(int seed, int width, int height);
+
+// A photograph-like picture: smooth gradients and noise with fine grain, so that little of it
+// compresses to flat blocks.
+QImage MakePhoto(int seed, int width, int height);
+
+struct JpegSettings
+{
+    int quality = 90;
+    bool progressive = false;
+};
+
+// Writes image as a JPEG with 4:2:0 chroma subsampling. Throws std::runtime_error.
+void WriteJpeg(const std::string &path, const QImage &image, const JpegSettings &settings = {});
+
+} // namespace bench

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/picture.h"
+
+#include <QImage>
+#include <QRgb>
+
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace gallery {
+
+// The finished tiles of picture files, kept while their files stay as they were, and the making
+// of the tiles a gallery build needs. A rebuild takes the tile of every unchanged file (same
+// path, size, times and inode) from here and decodes only what changed, vanished or appeared;
+// those are decoded on all cores. Besides the tiles of the last build, which its controls
+// share, it keeps up to capacity tiles, the most recently used.
+class ThumbnailCache
+{
+public:
+    static constexpr std::size_t DefaultCapacity = 2000;
+
+    explicit ThumbnailCache(std::size_t capacity = DefaultCapacity);
+
+    // Threads that decode at once; 0, the default, uses every core. 1 decodes on the calling
+    // thread.
+    void setWorkerCount(int count) { m_workerCount = count; }
+    int workerCount() const;
+
+    using TileReady = std::function<void(int index, const QImage &tile)>;
+
+    // The tiles of files (see PictureTile and FailureTile), handed to onTile on the calling
+    // thread, in order, each as soon as it is finished. Runs until the last one is handed
+    // over; an exception from onTile stops the decoding and leaves through here.
+    void MakeTiles(const std::vector<std::string> &files, int tileSize, QRgb frameColor,
+                   const TileReady &onTile);
+
+    std::size_t size() const { return m_entries.size(); }
+    std::size_t capacity() const { return m_capacity; }
+    void clear();
+
+private:
+    struct Entry
+    {
+        std::string path;
+        platform::FileStamp stamp;
+        int tileSize = 0;
+        QRgb frameColor = 0;
+        // Null for a file that cannot be shown.
+        QImage tile;
+    };
+    using Entries = std::list<Entry>;
+
+    const Entry *find(const std::string &path, int tileSize, QRgb frameColor);
+    void store(Entry entry, std::size_t limit);
+    void forget(const std::string &path);
+    void trim(std::size_t limit);
+
+    std::size_t m_capacity;
+    int m_workerCount = 0;
+    // Most recently used first.
+    Entries m_entries;
+    std::unordered_map<std::string, Entries::iterator> m_byPath;
+};
+
+} // namespace gallery

@@ -1,0 +1,280 @@
+// The tile cache: a rebuild takes the finished tile of every unchanged file and decodes the rest,
+// and what it hands over is always what decoding again would give.
+#include "gallery/thumbnail.h"
+#include "gallery/thumbnailcache.h"
+#include "platform/picture.h"
+#include "support/jpegfiles.h"
+#include "support/tempdir.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+
+constexpr int Tile = gallery::TileSize;
+constexpr QRgb FrameColor = qRgb(160, 90, 60);
+
+QRgb Stripes(int x, int y)
+{
+    return qRgb(x * 9 % 256, y * 4 % 256, (x + y) % 2 == 0 ? 30 : 220);
+}
+
+QRgb Rings(int x, int y)
+{
+    return qRgb((x * x + y * y) % 256, 90, y * 2 % 256);
+}
+
+// The tile decoding the file afresh gives, the failure tile included.
+QImage FreshTile(const std::string &path)
+{
+    platform::PictureSampler sampler;
+    const QImage tile = gallery::PictureTile(path, Tile, FrameColor, sampler);
+    return tile.isNull() ? gallery::FailureTile(Tile, FrameColor) : tile;
+}
+
+struct Build
+{
+    std::vector<int> order;
+    std::vector<QImage> tiles;
+};
+
+Build MakeTiles(gallery::ThumbnailCache &cache, const std::vector<std::string> &files)
+{
+    Build build;
+    cache.MakeTiles(files, Tile, FrameColor, [&build](int index, const QImage &tile) {
+        build.order.push_back(index);
+        build.tiles.push_back(tile);
+    });
+    return build;
+}
+
+testing::AssertionResult SameTiles(const std::vector<QImage> &actual,
+                                   const std::vector<std::string> &files)
+{
+    if (actual.size() != files.size())
+        return testing::AssertionFailure() << actual.size() << " tiles for " << files.size();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (actual[i] != FreshTile(files[i]))
+            return testing::AssertionFailure() << "tile " << i << " of " << files[i];
+    }
+    return testing::AssertionSuccess();
+}
+
+std::vector<int> Sequence(int count)
+{
+    std::vector<int> indices;
+    for (int i = 0; i < count; ++i)
+        indices.push_back(i);
+    return indices;
+}
+
+void SetModified(const std::string &path, const timespec &modified)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, modified};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+timespec Modified(const std::string &path)
+{
+    struct stat status = {};
+    ::stat(path.c_str(), &status);
+    return status.st_mtim;
+}
+
+// --- What a rebuild reuses ---------------------------------------------------------------------
+
+struct ChangeCase
+{
+    std::string name;
+    // Changes the subject file between the two builds.
+    std::function<void(const TempDir &, const std::string &subject)> change;
+    bool reused;
+};
+
+class ThumbnailCacheRebuild : public testing::TestWithParam<ChangeCase>
+{};
+
+// The subject's tile is reused exactly when its file is unchanged; the neighbour's always is;
+// every tile handed over equals the tile of a fresh decode.
+TEST_P(ThumbnailCacheRebuild, ReusesOnlyUnchangedFilesAndShowsWhatDecodingGives)
+{
+    const ChangeCase &row = GetParam();
+    const TempDir dir;
+    const std::string subject = dir.FilePath("101.jpg");
+    const std::string neighbour = dir.FilePath("102.jpg");
+    testsupport::WriteJpeg(subject, 300, 200, Stripes);
+    testsupport::WriteJpeg(neighbour, 200, 300, Rings);
+    const std::vector<std::string> files = {subject, neighbour};
+
+    gallery::ThumbnailCache cache;
+    const Build first = MakeTiles(cache, files);
+    row.change(dir, subject);
+    const Build second = MakeTiles(cache, files);
+
+    EXPECT_EQ(second.order, Sequence(2));
+    EXPECT_TRUE(SameTiles(second.tiles, files));
+    EXPECT_EQ(second.tiles[0].cacheKey() == first.tiles[0].cacheKey(), row.reused);
+    EXPECT_EQ(second.tiles[1].cacheKey(), first.tiles[1].cacheKey());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ThumbnailCacheRebuild,
+    testing::Values(
+        ChangeCase{"Unchanged", [](const TempDir &, const std::string &) {}, true},
+        ChangeCase{"NewPicture",
+                   [](const TempDir &, const std::string &subject) {
+                       testsupport::WriteJpeg(subject, 300, 200, Rings);
+                   },
+                   false},
+        ChangeCase{"TouchedOnly",
+                   [](const TempDir &, const std::string &subject) {
+                       timespec modified = Modified(subject);
+                       modified.tv_nsec = (modified.tv_nsec + 1) % 1'000'000'000;
+                       SetModified(subject, modified);
+                   },
+                   false},
+        // Only the change time tells this one apart.
+        ChangeCase{"SameSizeAndModifiedTimeNewBytes",
+                   [](const TempDir &, const std::string &subject) {
+                       const timespec modified = Modified(subject);
+                       std::vector<unsigned char> bytes = testsupport::ReadBytes(subject);
+                       for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 40; ++i)
+                           bytes[i] = bytes[i] == 0x55 ? 0x56 : 0x55;
+                       testsupport::WriteBytes(subject, bytes);
+                       SetModified(subject, modified);
+                   },
+                   false},
+        // Only the inode (and the change time) tell this one apart.
+        ChangeCase{"SameBytesAndTimesNewFile",
+                   [](const TempDir &dir, const std::string &subject) {
+                       const std::string copy = dir.FilePath("copy.tmp");
+                       fs::copy_file(subject, copy);
+                       SetModified(copy, Modified(subject));
+                       fs::rename(copy, subject);
+                   },
+                   false},
+        ChangeCase{"Removed",
+                   [](const TempDir &, const std::string &subject) { fs::remove(subject); }, false},
+        ChangeCase{"ReplacedByText",
+                   [](const TempDir &, const std::string &subject) {
+                       testsupport::WriteText(subject, "101\tGefahrstelle\n");
+                   },
+                   false}),
+    [](const testing::TestParamInfo<ChangeCase> &info) { return info.param.name; });
+
+TEST(ThumbnailCache, DecodesFilesThatAppeared)
+{
+    const TempDir dir;
+    const std::string early = dir.FilePath("101.jpg");
+    const std::string late = dir.FilePath("102.jpg");
+    testsupport::WriteJpeg(early, 64, 48, Stripes);
+    gallery::ThumbnailCache cache;
+    const Build first = MakeTiles(cache, {early, late});
+    EXPECT_TRUE(SameTiles(first.tiles, {early, late}));
+    testsupport::WriteJpeg(late, 48, 64, Rings);
+    const Build second = MakeTiles(cache, {early, late});
+
+    EXPECT_TRUE(SameTiles(second.tiles, {early, late}));
+    EXPECT_EQ(second.tiles[0].cacheKey(), first.tiles[0].cacheKey());
+}
+
+// --- Decoding on several threads --------------------------------------------------------------
+
+class ThumbnailCacheWorkers : public testing::TestWithParam<int>
+{};
+
+// Whatever the number of decoding threads, the tiles come in picture order and equal the tiles
+// of one decode after another, failures included.
+TEST_P(ThumbnailCacheWorkers, HandOverTilesInOrderAsDecodedOneByOne)
+{
+    const TempDir dir;
+    std::vector<std::string> files;
+    for (int i = 0; i < 24; ++i) {
+        const std::string path = dir.FilePath(std::to_string(101 + i) + ".jpg");
+        if (i % 7 == 3)
+            testsupport::WriteText(path, "kein Bild");
+        else if (i % 7 != 5)
+            testsupport::WriteJpeg(path, 90 + 17 * i, 300 - 9 * i, i % 2 == 0 ? Stripes : Rings,
+                                   {.progressive = i % 3 == 0});
+        files.push_back(path);
+    }
+    gallery::ThumbnailCache cache;
+    cache.setWorkerCount(GetParam());
+    const Build build = MakeTiles(cache, files);
+    EXPECT_EQ(build.order, Sequence(int(files.size())));
+    EXPECT_TRUE(SameTiles(build.tiles, files));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ThumbnailCacheWorkers, testing::Values(0, 1, 2, 3, 8));
+
+// A failing receiver stops the build: the exception leaves, no thread is left behind, and the
+// next build hands over every tile.
+TEST(ThumbnailCache, ExceptionFromReceiverStopsTheBuild)
+{
+    const TempDir dir;
+    std::vector<std::string> files;
+    for (int i = 0; i < 30; ++i) {
+        files.push_back(dir.FilePath(std::to_string(101 + i) + ".jpg"));
+        testsupport::WriteJpeg(files.back(), 160, 120, Stripes);
+    }
+    gallery::ThumbnailCache cache;
+    cache.setWorkerCount(3);
+    int received = 0;
+    EXPECT_THROW(cache.MakeTiles(files, Tile, FrameColor,
+                                 [&received](int index, const QImage &) {
+                                     ++received;
+                                     if (index == 4)
+                                         throw std::runtime_error("stop");
+                                 }),
+                 std::runtime_error);
+    EXPECT_EQ(received, 5);
+    const Build again = MakeTiles(cache, files);
+    EXPECT_EQ(again.order, Sequence(30));
+    EXPECT_TRUE(SameTiles(again.tiles, files));
+}
+
+// --- Bounds ------------------------------------------------------------------------------------
+
+// Beyond the tiles of the last build the cache keeps `capacity` tiles, the most recently used:
+// a gallery larger than the capacity keeps all of its own, and a later build pushes the oldest
+// out.
+TEST(ThumbnailCache, KeepsTheLastBuildAndTheMostRecentlyUsedUpToItsCapacity)
+{
+    const TempDir dir;
+    std::vector<std::string> files;
+    for (int i = 0; i < 4; ++i) {
+        files.push_back(dir.FilePath(std::to_string(101 + i) + ".jpg"));
+        testsupport::WriteJpeg(files.back(), 40 + i, 30, Stripes);
+    }
+    gallery::ThumbnailCache cache(2);
+    const std::vector<std::string> large = {files[0], files[1], files[2]};
+    const Build first = MakeTiles(cache, large);
+    const Build again = MakeTiles(cache, large);
+    EXPECT_EQ(cache.size(), 3u);
+    for (std::size_t i = 0; i < large.size(); ++i)
+        EXPECT_EQ(again.tiles[i].cacheKey(), first.tiles[i].cacheKey()) << i;
+
+    MakeTiles(cache, {files[3]});
+    EXPECT_EQ(cache.size(), 2u);
+    const Build after = MakeTiles(cache, large);
+    EXPECT_NE(after.tiles[0].cacheKey(), first.tiles[0].cacheKey());
+    EXPECT_NE(after.tiles[1].cacheKey(), first.tiles[1].cacheKey());
+    EXPECT_EQ(after.tiles[2].cacheKey(), first.tiles[2].cacheKey());
+    EXPECT_TRUE(SameTiles(after.tiles, large));
+}
+
+} // namespace
