@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -219,14 +221,17 @@ std::string withValue(const std::string &content, const std::string &section,
 
     if (location.insertAfter) {
         const Line &anchor = lines[*location.insertAfter];
-        const bool anchorEndsLine = anchor.end > anchor.textEnd;
-        return content.substr(0, anchor.end) + (anchorEndsLine ? "" : lineBreak) + entry +
-               content.substr(anchor.end);
+        // The file's last line may lack its line break, or keep only the carriage return of
+        // one; the new key must start a line of its own.
+        const std::string_view ending =
+            std::string_view(content).substr(anchor.textEnd, anchor.end - anchor.textEnd);
+        const std::string completion = ending.empty() ? lineBreak : ending == "\r" ? "\n" : "";
+        return content.substr(0, anchor.end) + completion + entry + content.substr(anchor.end);
     }
 
     std::string result = content;
     if (!result.empty() && result.back() != '\n' && result != Utf8Bom)
-        result += lineBreak;
+        result += result.back() == '\r' ? "\n" : lineBreak;
     result += '[' + section + ']' + lineBreak + entry;
     return result;
 }
@@ -302,6 +307,33 @@ void syncFolder(const std::string &folder)
     ::close(fd);
 }
 
+// A writer that was killed leaves its temporary file behind. One that has been there this
+// long belongs to no running writer and is removed; a younger one may be another program's
+// write in progress.
+constexpr time_t StaleTemporaryAge = 10 * 60;
+constexpr std::size_t TemporarySuffixLength = 6; // mkstemp's XXXXXX
+
+void removeStaleTemporaries(const std::string &folder, const std::string &prefix)
+{
+    DIR *listing = ::opendir(folder.c_str());
+    if (!listing)
+        return;
+    const int fd = ::dirfd(listing);
+    const time_t now = ::time(nullptr);
+    while (const dirent *entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + TemporarySuffixLength || !name.starts_with(prefix))
+            continue;
+        struct stat status
+        {};
+        if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+            now - status.st_mtime > StaleTemporaryAge)
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
 // Writes the new content beside the file and renames it over the old one, so that the file
 // is either the old one or the new one whatever happens on the way.
 bool replaceFile(const std::string &path, std::string_view bytes, mode_t mode)
@@ -310,7 +342,10 @@ bool replaceFile(const std::string &path, std::string_view bytes, mode_t mode)
     const std::string folderPrefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string folder = folderPrefix.empty() ? "." : folderPrefix;
 
-    std::string temporary = folderPrefix + ".profile-XXXXXX";
+    // Named after the file, so that only this file's leftovers are ever taken for stale.
+    const std::string temporaryPrefix = '.' + path.substr(folderPrefix.size()) + '.';
+    removeStaleTemporaries(folder, temporaryPrefix);
+    std::string temporary = folderPrefix + temporaryPrefix + "XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return false;
@@ -378,8 +413,9 @@ bool WritePrivateProfileString(const std::string &section, const std::string &ke
     if (status == ReadStatus::Failed)
         return false;
     if (status == ReadStatus::Read) {
-        // rename asks only for the folder's rights; a read-only file must stay as it is.
-        if (::access(target->c_str(), W_OK) != 0)
+        // rename asks only for the folder's rights; a read-only file must stay as it is, also
+        // for the superuser, whom access() lets write anything.
+        if ((file.mode & 0222) == 0 || ::access(target->c_str(), W_OK) != 0)
             return false;
     } else {
         file.mode = modeForNewFile();

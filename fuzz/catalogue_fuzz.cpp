@@ -1,0 +1,137 @@
+// The answer catalogue as a group folder holds it: read, split, rewritten into the answer list,
+// the right line marked, the question composed. Input: the picture's name, then the catalogue.
+#include "fuzz/scratchfolder.h"
+#include "signlib/signlibrary.h"
+#include "signlib/text.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t MaxLine = 4096;
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+std::string Cut(std::string line)
+{
+    if (line.size() > MaxLine)
+        line.resize(MaxLine);
+    return line;
+}
+
+// The line rules read byte by byte, as a second opinion on the splitter.
+std::vector<std::string> ExpectedLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    bool open = false;
+    for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(Cut(line));
+            line.clear();
+            open = false;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            continue;
+        }
+        line += c;
+        open = true;
+    }
+    if (open)
+        lines.push_back(Cut(line));
+    return lines;
+}
+
+bool Blank(const std::string &line)
+{
+    for (const char c : line) {
+        if (static_cast<unsigned char>(c) > 32)
+            return false;
+    }
+    return true;
+}
+
+std::string ExpectedSignNumber(std::string name)
+{
+    std::string lower = name;
+    for (char &c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    const std::size_t jpg = lower.find(".jpg");
+    if (jpg != std::string::npos)
+        name.erase(jpg, 4);
+    return name;
+}
+
+const std::string &GroupFolder()
+{
+    static const std::string folder = [] {
+        const std::string path = fuzzsupport::ScratchFolder() + "/gruppe";
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    const std::string name = input.ConsumeRandomLengthString(40);
+    const std::string catalogue = input.ConsumeRemainingBytesAsString();
+
+    const std::vector<std::string> split = signlib::SplitCatalogueLines(catalogue);
+    Check(split == ExpectedLines(catalogue));
+
+    fuzzsupport::WriteFile(GroupFolder() + "/text.txt", catalogue);
+    signlib::SignLibrary library;
+    library.CurrentGroupDir = GroupFolder();
+    const std::string picturePath = GroupFolder() + "/" + name;
+    const signlib::AnswerListResult result = library.BuildAnswerList(picturePath);
+
+    Check(result.missingMessage.empty());
+    Check(library.CurrentPictureName == picturePath.substr(picturePath.rfind('/') + 1));
+    Check(library.CatalogueIsUtf8 == signlib::IsValidUtf8(catalogue));
+
+    std::vector<std::string> expected;
+    for (const std::string &line : split) {
+        const std::size_t tab = line.find('\t');
+        const std::string listed = tab == std::string::npos
+                                       ? line
+                                       : Cut(line.substr(tab + 1) + "\t\t" + line.substr(0, tab));
+        if (!Blank(listed))
+            expected.push_back(listed);
+    }
+    Check(result.lines == expected);
+
+    // The marked line is the last line judged right; none is marked when no line is right.
+    int lastRight = -1;
+    for (std::size_t i = 0; i < result.lines.size(); ++i) {
+        if (library.JudgeAnswerLine(result.lines[i]).right)
+            lastRight = int(i);
+    }
+    if (lastRight < 0) {
+        Check(library.CorrectAnswerLine.empty());
+        Check(library.FindCorrectLine(result.lines) == -1);
+    } else {
+        Check(library.CorrectAnswerLine == result.lines[std::size_t(lastRight)]);
+        const int found = library.FindCorrectLine(result.lines);
+        Check(found >= 0 && found <= lastRight);
+    }
+
+    Check(library.SignNumber == ExpectedSignNumber(library.CurrentPictureName));
+    Check(result.question == "Was bedeutet dieses Schild (Zeichen " + library.SignNumber + ") ?");
+    return 0;
+}

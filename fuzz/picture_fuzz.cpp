@@ -1,0 +1,110 @@
+// Any bytes in a file named .jpg: loaded into the picture object and decoded as the quiz does,
+// and drawn as a gallery tile with one sampler reused from file to file as the gallery does.
+// Where the whole picture decodes, the tile must hold exactly its nearest-neighbour sample.
+#include "fuzz/scratchfolder.h"
+#include "gallery/thumbnail.h"
+#include "platform/picture.h"
+#include "signlib/platformerror.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr QRgb FrameColor = 0xFFA0A0A0;
+constexpr qint64 MaxWholeDecode = 4'000'000;
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// The tile built from the whole decoded picture, by the rule the sampler promises.
+QImage ExpectedTile(const QImage &decoded)
+{
+    const int size = gallery::TileSize;
+    QImage tile(size, size, QImage::Format_RGB32);
+    tile.fill(qRgb(255, 255, 255));
+    const QSize scaled = gallery::ScaledTileSize(decoded.width(), decoded.height(), size);
+    const int left = (size - scaled.width()) / 2;
+    const int top = (size - scaled.height()) / 2;
+    for (int y = 0; y < scaled.height(); ++y) {
+        const int sourceY = int((2 * qint64(y) + 1) * decoded.height() / (2 * scaled.height()));
+        const uchar *row = decoded.constScanLine(sourceY);
+        for (int x = 0; x < scaled.width(); ++x) {
+            const int sourceX = int((2 * qint64(x) + 1) * decoded.width() / (2 * scaled.width()));
+            const uchar *pixel = row + 3 * sourceX;
+            tile.setPixel(left + x, top + y, qRgb(pixel[0], pixel[1], pixel[2]));
+        }
+    }
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            if (x == 0 || y == 0 || x == size - 1 || y == size - 1)
+                tile.setPixel(x, y, ~(FrameColor ^ tile.pixel(x, y)) | 0xFF000000u);
+        }
+    }
+    return tile;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Drawing the failure word needs fonts, and they need the application object.
+    static QGuiApplication application(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static platform::PictureSampler sampler;
+    static const QImage failureTile = gallery::FailureTile(gallery::TileSize, FrameColor);
+    static const std::string path = fuzzsupport::ScratchFolder() + "/101.jpg";
+    fuzzsupport::WriteFile(path, std::string_view(reinterpret_cast<const char *>(data), size));
+
+    QImage tile;
+    gallery::DrawThumbnail(path, gallery::TileSize, tile, FrameColor, sampler);
+    Check(tile.size() == QSize(gallery::TileSize, gallery::TileSize));
+    if (size == 0)
+        Check(tile == failureTile);
+
+    QImage decoded;
+    try {
+        platform::Picture picture;
+        picture.LoadFromFile(path);
+        // A few bytes can claim gigapixels; decoding those whole would spend the run on a
+        // handful of inputs, while the tile above has sampled them all the same.
+        if (qint64(picture.Width()) * picture.Height() > MaxWholeDecode)
+            return 0;
+        decoded = picture.Decode();
+        Check(decoded.isNull() == picture.IsEmpty());
+        if (!decoded.isNull())
+            Check(decoded.width() == picture.Width() && decoded.height() == picture.Height());
+    } catch (const signlib::PlatformError &error) {
+        Check(StartsWith(error.what(), "JPEG-Fehler #"));
+        return 0;
+    }
+
+    // A reused sampler draws a file that lacks some of its tables with the previous file's
+    // (see the regression test of that name). This one draws a complete picture with the
+    // standard tables first, which are what a fresh decoder assumes, so that finding does not
+    // stop every run here.
+    if (!decoded.isNull()) {
+        static platform::PictureSampler primed;
+        gallery::PictureTile(LOTSMAR_PICTURE_PRIMER, gallery::TileSize, FrameColor, primed);
+        Check(gallery::PictureTile(path, gallery::TileSize, FrameColor, primed) ==
+              ExpectedTile(decoded));
+    }
+    return 0;
+}

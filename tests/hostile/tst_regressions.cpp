@@ -1,0 +1,99 @@
+// Faults found by the hostile-input table and by fuzzing, each kept as the case that found it.
+#include "gallery/thumbnail.h"
+#include "platform/picture.h"
+#include "platform/profile.h"
+#include "support/jpegfiles.h"
+#include "support/tempdir.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+// The superuser may write any file, so the check of the rights let a read-only settings file be
+// replaced; a file without any write bit is now left alone by everyone.
+TEST(Regression, ReadOnlySettingsFileStaysAsItIsForEveryUser)
+{
+    const testsupport::TempDir dir;
+    const std::string file = dir.FilePath("Lotsmar.ini");
+    const std::string before = "[Einstellung]\nAuswahl=1\n";
+    testsupport::WriteText(file, before);
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read;
+    fs::permissions(file, readOnly);
+
+    EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", file));
+    EXPECT_EQ(testsupport::ReadBytes(file),
+              std::vector<unsigned char>(before.begin(), before.end()));
+    EXPECT_EQ(fs::status(file).permissions(), readOnly);
+}
+
+// Found by fuzzing: a new key after a last line that ended in a carriage return alone was
+// glued onto that line, changing its value, and could not be read back.
+TEST(Regression, NewKeyAfterALastLineEndingInACarriageReturn)
+{
+    const testsupport::TempDir dir;
+    const std::string file = dir.FilePath("Lotsmar.ini");
+    testsupport::WriteText(file, "[Einstellung]\r\nAuswahl=1\r");
+
+    ASSERT_TRUE(platform::WritePrivateProfileString("Einstellung", "Groesse", "769x713", file));
+    EXPECT_EQ(platform::GetPrivateProfileString("Einstellung", "Groesse", file), "769x713");
+    EXPECT_EQ(platform::GetPrivateProfileString("Einstellung", "Auswahl", file), "1");
+}
+
+// The same for a new section: the carriage return that ends the file is completed, not doubled.
+TEST(Regression, NewSectionAfterALastLineEndingInACarriageReturn)
+{
+    const testsupport::TempDir dir;
+    const std::string file = dir.FilePath("Lotsmar.ini");
+    testsupport::WriteText(file, "[Andere]\r\nWert=1\r");
+
+    ASSERT_TRUE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", file));
+    EXPECT_EQ(platform::GetPrivateProfileString("Einstellung", "Auswahl", file), "0");
+    EXPECT_EQ(platform::GetPrivateProfileString("Andere", "Wert", file), "1");
+}
+
+namespace {
+
+// A copy of a JPEG file without its quantisation tables: no decoder can rebuild its pixels.
+void WriteWithoutQuantTables(const std::string &source, const std::string &target)
+{
+    const std::vector<unsigned char> bytes = testsupport::ReadBytes(source);
+    std::vector<unsigned char> kept(bytes.begin(), bytes.begin() + 2);
+    std::size_t pos = 2;
+    while (pos + 4 <= bytes.size() && bytes[pos] == 0xFF && bytes[pos + 1] != 0xDA) {
+        const std::size_t end = pos + 2 + (std::size_t(bytes[pos + 2]) << 8 | bytes[pos + 3]);
+        if (bytes[pos + 1] != 0xDB)
+            kept.insert(kept.end(), bytes.begin() + long(pos), bytes.begin() + long(end));
+        pos = end;
+    }
+    kept.insert(kept.end(), bytes.begin() + long(pos), bytes.end());
+    testsupport::WriteBytes(target, kept);
+}
+
+} // namespace
+
+// Found by fuzzing: a sampler that kept libjpeg's decoder from file to file drew a file without
+// tables with those of the file before it, so its tile depended on the gallery's order, while the
+// quiz rejects it.
+TEST(Regression, TileOfAFileWithoutTablesDoesNotBorrowThePreviousFiles)
+{
+    const testsupport::TempDir dir;
+    const std::string good = dir.FilePath("101.jpg");
+    const std::string withoutTables = dir.FilePath("102.jpg");
+    testsupport::WriteJpeg(good, 48, 40, [](int x, int y) { return qRgb(x * 5, y * 6, 200); });
+    WriteWithoutQuantTables(good, withoutTables);
+    const QRgb frame = qRgb(160, 160, 160);
+
+    platform::PictureSampler fresh;
+    QImage alone;
+    gallery::DrawThumbnail(withoutTables, gallery::TileSize, alone, frame, fresh);
+    ASSERT_TRUE(alone == gallery::FailureTile(gallery::TileSize, frame));
+
+    platform::PictureSampler reused;
+    QImage first;
+    QImage second;
+    gallery::DrawThumbnail(good, gallery::TileSize, first, frame, reused);
+    gallery::DrawThumbnail(withoutTables, gallery::TileSize, second, frame, reused);
+    EXPECT_TRUE(second == alone) << "the tile depends on the file drawn before";
+}
