@@ -57,6 +57,7 @@ TEST_F(Accessibility, ControlsHaveNamesThatSayWhatTheyDo)
     for (const auto &[control, name] : names)
         EXPECT_EQ(AccessibleName(control).toStdString(), name)
             << control->objectName().toStdString();
+    EXPECT_EQ(AccessibleName(form().thumbnails()[1]).toStdString(), "Schild 2 von 2");
     // The group selector reads the group it shows.
     EXPECT_EQ(AccessibleName(form().ComboBox1).toStdString(),
               "Allgemeine und besondere Gefahrzeichen");
