@@ -5,7 +5,7 @@ set -euo pipefail
 program="$1"
 library="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-for tool in Xvfb xdotool dbus-run-session /usr/libexec/at-spi-bus-launcher; do
+for tool in Xvfb xdpyinfo xdotool dbus-run-session dbus-send /usr/libexec/at-spi-bus-launcher; do
     command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
 done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "missing python3-pyatspi"; exit 1; }
@@ -31,6 +31,12 @@ dbus-run-session -- bash -c '
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
     bus=$!
+    # The program looks for the accessibility bus once, when it starts: wait until it is there.
+    for _ in $(seq 100); do
+        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+            org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
+        sleep 0.1
+    done
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
     (cd "$folder" && exec "$program") >/dev/null 2>&1 &
     app=$!
