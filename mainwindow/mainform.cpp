@@ -5,7 +5,6 @@
 #include "mainwindow/controls.h"
 #include "platform/displaytext.h"
 #include "platform/errorbox.h"
-#include "platform/picture.h"
 #include "resources/resources.h"
 
 #include <QApplication>
@@ -305,8 +304,6 @@ void TMainForm::FormCreate()
         m_startupFailed = true;
         return;
     }
-    ScratchPicture = std::make_unique<platform::Picture>();
-    ScaledBitmap = std::make_unique<QImage>();
     m_library.PictureFiles.clear();
 }
 
@@ -347,8 +344,6 @@ void TMainForm::FormDestroy()
     qApp->removeEventFilter(this);
     Timer1->stop();
     FreeThumbnails();
-    ScratchPicture.reset();
-    ScaledBitmap.reset();
     // A run that ended for a missing group folder selected nothing; its settings stay as they
     // were.
     if (!m_startupFailed)

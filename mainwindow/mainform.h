@@ -32,9 +32,6 @@ class ToolSeparator;
 namespace gallery {
 class ThumbnailControl;
 }
-namespace platform {
-class Picture;
-}
 
 // The program's one window: the gallery of a sign group and the quiz view for one sign.
 class TMainForm : public QWidget
@@ -147,8 +144,6 @@ private:
     signlib::SignLibrary m_library;
     Anchors m_anchors;
 
-    std::unique_ptr<platform::Picture> ScratchPicture;
-    std::unique_ptr<QImage> ScaledBitmap;
     std::vector<gallery::ThumbnailControl *> Thumbnails;
     // Finished tiles of unchanged files, so that a rebuild decodes only what changed.
     gallery::ThumbnailCache m_thumbnailCache;
