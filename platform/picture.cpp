@@ -904,6 +904,11 @@ bool PictureSampler::SampleInto(const std::string &fileName, const Placement &pl
         throw JpegError(code);
 
     const QSize pictureSize(int(info->image_width), int(info->image_height));
+    // Arithmetic-coded rows cannot be skipped without decoding them, and a few hundred bytes may
+    // claim billions of pixels; such pictures are refused where the full-size decode refuses them.
+    if (info->arith_code && static_cast<long long>(pictureSize.width()) * pictureSize.height() >
+                                Picture::MaxDecodedPixels)
+        throw JpegError(JERR_IMAGE_TOO_BIG);
     const QRect rect = place(pictureSize);
     const bool fits = rect.isEmpty() || target.rect().contains(rect);
     if (target.format() != QImage::Format_RGB32 || !fits)

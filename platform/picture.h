@@ -78,7 +78,8 @@ public:
     // Samples fileName into target (QImage::Format_RGB32, left as it is outside the placed
     // rectangle); source pixel ((2 * x + 1) * width) / (2 * sampledWidth) for target column x,
     // the same for rows. Returns false when the file holds no picture (an empty file). Throws
-    // the errors of Picture::LoadFromFile and Picture::Decode, but no picture is too large.
+    // the errors of Picture::LoadFromFile and Picture::Decode; only arithmetic-coded pictures,
+    // whose every row must be decoded, can be too large.
     // The stamp of the file read is stored in stamp once the file is open.
     bool SampleInto(const std::string &fileName, const Placement &place, QImage &target,
                     std::optional<FileStamp> *stamp = nullptr);

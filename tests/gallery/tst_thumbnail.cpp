@@ -489,6 +489,7 @@ enum class Failure {
     Empty,
     UndefinedQuantTable,
     ProgressiveBeyondMemoryCap,
+    ArithmeticBeyondPixelCap,
     NoQuantisationTables,
     Folder,
     NamedPipe,
@@ -551,6 +552,14 @@ void MakeFailingFile(const TempDir &dir, const FailureCase &row)
         testsupport::WriteWithClaimedSize(progressive, path, 30000, 30000);
         break;
     }
+    case Failure::ArithmeticBeyondPixelCap: {
+        // Every one of its rows would have to be decoded, some seconds of work; the same claim
+        // with Huffman coding is drawn (see PictureTileHuge).
+        const std::string arithmetic = dir.FilePath("arithmetic-source.jpg");
+        testsupport::WriteJpeg(arithmetic, 64, 48, Pattern, {.arithmetic = true});
+        testsupport::WriteWithClaimedSize(arithmetic, path, 20000, 10001);
+        break;
+    }
     case Failure::NoQuantisationTables:
         // Decoded after a picture that had them, it must not borrow them.
         testsupport::WriteBytes(path, WithoutSegments(testsupport::ReadBytes(good), 0xDB));
@@ -610,6 +619,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"EmptyFile", "empty.jpg", Failure::Empty},
         FailureCase{"UndecodableData", "bad.jpg", Failure::UndefinedQuantTable},
         FailureCase{"ProgressiveBeyondMemoryCap", "bomb.jpg", Failure::ProgressiveBeyondMemoryCap},
+        FailureCase{"ArithmeticBeyondPixelCap", "arithmetic.jpg",
+                    Failure::ArithmeticBeyondPixelCap},
         FailureCase{"NoQuantisationTables", "tables.jpg", Failure::NoQuantisationTables},
         FailureCase{"Folder", "folder.jpg", Failure::Folder},
         FailureCase{"NamedPipe", "pipe.jpg", Failure::NamedPipe},

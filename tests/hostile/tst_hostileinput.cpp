@@ -167,8 +167,6 @@ struct HostileCase
 {
     const char *name;
     std::function<void(Prepared &)> prepare;
-    // A reason to skip the row: the program cannot meet it yet.
-    const char *disabled = nullptr;
     // The information box that ends the start, when the library is taken for missing.
     std::function<std::string(const Prepared &)> startMessage = nullptr;
     int tiles = 2;
@@ -223,8 +221,6 @@ protected:
 TEST_P(HostileInput, WindowKeepsWorkingAndLosesNothing)
 {
     const HostileCase &row = GetParam();
-    if (row.disabled)
-        GTEST_SKIP() << row.disabled;
 
     LibraryFixture library;
     library.AddPicture(0, "101.jpg");
@@ -405,8 +401,8 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const Prepared &) {
                             return JpegError(JERR_IMAGE_TOO_BIG);
                         }},
-        // Arithmetic-coded rows cannot be skipped without decoding them: a file of a few
-        // hundred bytes would cost seconds for every gallery build.
+        // Arithmetic-coded rows cannot be skipped without decoding them: unrefused, this file of
+        // a few hundred bytes would cost some 18 s for every gallery build.
         HostileCase{.name = "ArithmeticCodedClaims65535Square",
                     .prepare =
                         [](Prepared &s) {
@@ -414,10 +410,6 @@ INSTANTIATE_TEST_SUITE_P(
                             WriteSignPicture(small, {.arithmetic = true});
                             testsupport::WriteWithClaimedSize(small, s.Subject(), 65399, 64942);
                         },
-                    .disabled = "the gallery's picture sampler decodes every row of a huge "
-                                "arithmetic-coded picture (some 18 s for this 400-byte file) "
-                                "and shows it; enable once the sampler refuses such sizes as "
-                                "the quiz's decode does",
                     .tile = Tile::Fehler,
                     .quiz = Quiz::ErrorBox,
                     .message =
