@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <exception>
 
 namespace gallery {
@@ -78,13 +79,15 @@ QFont FailureFont()
     return font;
 }
 
-void DrawFailureWord(QImage &tile)
+// Centred on the tile's logical size: the painter maps it to device pixels, where the font
+// is rasterised at its device size.
+void DrawFailureWord(QImage &tile, int tileSize)
 {
     const QString word = QStringLiteral("FEHLER");
     const QFont font = FailureFont();
     const QFontMetrics metrics(font);
-    const int x = (tile.width() - metrics.horizontalAdvance(word)) / 2;
-    const int y = (tile.height() - metrics.height()) / 2;
+    const int x = (tileSize - metrics.horizontalAdvance(word)) / 2;
+    const int y = (tileSize - metrics.height()) / 2;
     QPainter painter(&tile);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setFont(font);
@@ -93,23 +96,42 @@ void DrawFailureWord(QImage &tile)
 }
 
 // A rectangle in the not-xor mix: a white fill leaves the inside as it is, and every outline
-// pixel becomes the inverse of (frame XOR pixel), channel by channel.
-void DrawNotXorFrame(QImage &tile, QRgb frameColor)
+// pixel becomes the inverse of (frame XOR pixel), channel by channel. The outline is width
+// pixels wide, each pixel mixed once.
+void DrawNotXorFrame(QImage &tile, QRgb frameColor, int width)
 {
-    const int last = tile.width() - 1;
-    const auto mix = [&tile, frameColor](int x, int y) {
-        auto *pixel = reinterpret_cast<QRgb *>(tile.scanLine(y)) + x;
-        *pixel = (~(frameColor ^ *pixel) & 0x00FFFFFFu) | 0xFF000000u;
+    const int side = tile.width();
+    width = std::clamp(width, 1, (side + 1) / 2);
+    const auto mix = [frameColor](QRgb *row, int from, int to) {
+        for (int x = from; x < to; ++x)
+            row[x] = (~(frameColor ^ row[x]) & 0x00FFFFFFu) | 0xFF000000u;
     };
-    for (int x = 0; x <= last; ++x) {
-        mix(x, 0);
-        if (last > 0)
-            mix(x, last);
+    for (int y = 0; y < side; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(tile.scanLine(y));
+        if (y < width || y >= side - width) {
+            mix(row, 0, side);
+        } else {
+            mix(row, 0, width);
+            mix(row, side - width, side);
+        }
     }
-    for (int y = 1; y < last; ++y) {
-        mix(0, y);
-        mix(last, y);
-    }
+}
+
+int FrameWidth(qreal devicePixelRatio)
+{
+    return std::max(1, qRound(devicePixelRatio));
+}
+
+// A tile image of the given logical size at the device pixel ratio, filled white.
+QImage BlankTile(int tileSize, qreal devicePixelRatio)
+{
+    const int side = DeviceTileSide(tileSize, devicePixelRatio);
+    QImage tile(side, side, QImage::Format_RGB32);
+    if (tile.isNull())
+        return tile;
+    tile.fill(qRgb(255, 255, 255));
+    tile.setDevicePixelRatio(devicePixelRatio);
+    return tile;
 }
 
 } // namespace
@@ -123,17 +145,29 @@ QSize ScaledTileSize(int width, int height, int tileSize)
     return {ScaledSide(width, height, tileSize), tileSize};
 }
 
-QImage PictureTile(const std::string &fileName, int tileSize, QRgb frameColor,
-                   platform::PictureSampler &sampler, std::optional<platform::FileStamp> *stamp)
+int DeviceTileSide(int tileSize, qreal devicePixelRatio)
 {
-    QImage tile(tileSize, tileSize, QImage::Format_RGB32);
+    return devicePixelRatio > 1.0 ? qRound(tileSize * devicePixelRatio) : tileSize;
+}
+
+QImage PictureTile(const std::string &fileName, int tileSize, QRgb frameColor,
+                   platform::PictureSampler &sampler, std::optional<platform::FileStamp> *stamp,
+                   qreal devicePixelRatio)
+{
+    const qreal ratio = std::max<qreal>(devicePixelRatio, 1.0);
+    QImage tile = BlankTile(tileSize, ratio);
     if (tile.isNull())
         return tile;
-    tile.fill(qRgb(255, 255, 255));
-    const auto centred = [tileSize](QSize pictureSize) {
+    // Placed in logical pixels as at ratio 1, then taken to device pixels edge by edge.
+    const auto centred = [tileSize, ratio](QSize pictureSize) {
         const QSize scaled = ScaledTileSize(pictureSize.width(), pictureSize.height(), tileSize);
-        return QRect(QPoint((tileSize - scaled.width()) / 2, (tileSize - scaled.height()) / 2),
-                     scaled);
+        const int left = (tileSize - scaled.width()) / 2;
+        const int top = (tileSize - scaled.height()) / 2;
+        const auto device = [ratio](int logical) {
+            return qRound(logical * ratio);
+        };
+        return QRect(QPoint(device(left), device(top)),
+                     QPoint(device(left + scaled.width()) - 1, device(top + scaled.height()) - 1));
     };
     // Bad pixel data cost one tile, like a bad header.
     try {
@@ -142,18 +176,18 @@ QImage PictureTile(const std::string &fileName, int tileSize, QRgb frameColor,
     } catch (const std::exception &) {
         return {};
     }
-    DrawNotXorFrame(tile, frameColor);
+    DrawNotXorFrame(tile, frameColor, FrameWidth(ratio));
     return tile;
 }
 
-QImage FailureTile(int tileSize, QRgb frameColor)
+QImage FailureTile(int tileSize, QRgb frameColor, qreal devicePixelRatio)
 {
-    QImage tile(tileSize, tileSize, QImage::Format_RGB32);
+    const qreal ratio = std::max<qreal>(devicePixelRatio, 1.0);
+    QImage tile = BlankTile(tileSize, ratio);
     if (tile.isNull())
         return tile;
-    tile.fill(qRgb(255, 255, 255));
-    DrawFailureWord(tile);
-    DrawNotXorFrame(tile, frameColor);
+    DrawFailureWord(tile, tileSize);
+    DrawNotXorFrame(tile, frameColor, FrameWidth(ratio));
     return tile;
 }
 

@@ -27,13 +27,20 @@ QSize ScaledTileSize(int width, int height, int tileSize);
 // A null image when the file cannot be loaded or decoded. Reads only the rows the scaling
 // uses; safe on any thread with a sampler of that thread's own. The stamp of the file read is
 // stored in stamp once the file is open.
+// With a devicePixelRatio above 1 the tile keeps its geometry in logical pixels but has
+// DeviceTileSide pixels a side: the picture is sampled afresh into its placed rectangle taken
+// to device pixels, and the frame is one logical pixel wide.
 QImage PictureTile(const std::string &fileName, int tileSize, QRgb frameColor,
                    platform::PictureSampler &sampler,
-                   std::optional<platform::FileStamp> *stamp = nullptr);
+                   std::optional<platform::FileStamp> *stamp = nullptr,
+                   qreal devicePixelRatio = 1.0);
 
 // The tile of a file that cannot be shown: the red word "FEHLER" centred on white inside the
-// frame. Draws text, so only on the GUI thread.
-QImage FailureTile(int tileSize, QRgb frameColor);
+// frame, at the device pixel ratio given. Draws text, so only on the GUI thread.
+QImage FailureTile(int tileSize, QRgb frameColor, qreal devicePixelRatio = 1.0);
+
+// The side in device pixels of a tile of tileSize logical pixels.
+int DeviceTileSide(int tileSize, qreal devicePixelRatio);
 
 // Draws the tile of one picture file into target: PictureTile, or FailureTile when the file
 // cannot be loaded or decoded.

@@ -19,14 +19,14 @@ struct Decoded
     std::optional<platform::FileStamp> stamp;
 };
 
-Decoded Decode(const std::string &path, int tileSize, QRgb frameColor,
+Decoded Decode(const std::string &path, int tileSize, qreal ratio, QRgb frameColor,
                platform::PictureSampler *sampler)
 {
     Decoded decoded;
     if (sampler == nullptr)
         return decoded;
     try {
-        decoded.tile = PictureTile(path, tileSize, frameColor, *sampler, &decoded.stamp);
+        decoded.tile = PictureTile(path, tileSize, frameColor, *sampler, &decoded.stamp, ratio);
     } catch (...) {
         decoded.tile = QImage();
     }
@@ -50,9 +50,10 @@ class DecodeRun
 {
 public:
     DecodeRun(const std::vector<std::string> &files, std::vector<int> jobs, int tileSize,
-              QRgb frameColor, int threadCount)
-        : m_files(files), m_jobs(std::move(jobs)), m_tileSize(tileSize), m_frameColor(frameColor),
-          m_results(files.size()), m_ready(std::make_unique<std::atomic<bool>[]>(files.size()))
+              qreal ratio, QRgb frameColor, int threadCount)
+        : m_files(files), m_jobs(std::move(jobs)), m_tileSize(tileSize), m_ratio(ratio),
+          m_frameColor(frameColor), m_results(files.size()),
+          m_ready(std::make_unique<std::atomic<bool>[]>(files.size()))
     {
         if (threadCount <= 1) {
             m_inlineSampler = MakeSampler();
@@ -79,7 +80,7 @@ public:
         const auto slot = std::size_t(index);
         if (m_threads.empty()) {
             m_results[slot] =
-                Decode(m_files[slot], m_tileSize, m_frameColor, m_inlineSampler.get());
+                Decode(m_files[slot], m_tileSize, m_ratio, m_frameColor, m_inlineSampler.get());
             return m_results[slot];
         }
         m_ready[slot].wait(false, std::memory_order_acquire);
@@ -95,7 +96,8 @@ private:
             if (job >= m_jobs.size())
                 return;
             const auto slot = std::size_t(m_jobs[job]);
-            m_results[slot] = Decode(m_files[slot], m_tileSize, m_frameColor, sampler.get());
+            m_results[slot] =
+                Decode(m_files[slot], m_tileSize, m_ratio, m_frameColor, sampler.get());
             m_ready[slot].store(true, std::memory_order_release);
             m_ready[slot].notify_one();
         }
@@ -104,6 +106,7 @@ private:
     const std::vector<std::string> &m_files;
     const std::vector<int> m_jobs;
     const int m_tileSize;
+    const qreal m_ratio;
     const QRgb m_frameColor;
     std::vector<Decoded> m_results;
     std::unique_ptr<std::atomic<bool>[]> m_ready;
@@ -142,14 +145,16 @@ void ThumbnailCache::MakeTiles(const std::vector<std::string> &files, int tileSi
     // A gallery larger than the capacity must not evict its own tiles.
     const std::size_t limit = std::max(m_capacity, files.size());
     const int threads = std::min(workerCount(), int(jobs.size()));
-    DecodeRun run(files, std::move(jobs), tileSize, frameColor, threads);
+    const qreal ratio = m_devicePixelRatio;
+    DecodeRun run(files, std::move(jobs), tileSize, ratio, frameColor, threads);
 
     QImage failureTile;
-    const auto shown = [&failureTile, tileSize, frameColor](const QImage &tile) -> const QImage & {
+    const auto shown = [&failureTile, tileSize, ratio,
+                        frameColor](const QImage &tile) -> const QImage & {
         if (!tile.isNull())
             return tile;
         if (failureTile.isNull())
-            failureTile = FailureTile(tileSize, frameColor);
+            failureTile = FailureTile(tileSize, frameColor, ratio);
         return failureTile;
     };
     for (int i = 0; i < count; ++i) {
@@ -160,7 +165,7 @@ void ThumbnailCache::MakeTiles(const std::vector<std::string> &files, int tileSi
         }
         Decoded &decoded = run.take(i);
         if (decoded.stamp)
-            store(Entry{path, *decoded.stamp, tileSize, frameColor, decoded.tile}, limit);
+            store(Entry{path, *decoded.stamp, tileSize, ratio, frameColor, decoded.tile}, limit);
         else
             forget(path);
         onTile(i, shown(decoded.tile));
@@ -184,7 +189,7 @@ const ThumbnailCache::Entry *ThumbnailCache::find(const std::string &path, int t
     const Entries::iterator entry = found->second;
     const std::optional<platform::FileStamp> stamp = platform::StampOfFile(path);
     if (!stamp || *stamp != entry->stamp || entry->tileSize != tileSize ||
-        entry->frameColor != frameColor)
+        entry->devicePixelRatio != m_devicePixelRatio || entry->frameColor != frameColor)
         return nullptr;
     m_entries.splice(m_entries.begin(), m_entries, entry);
     return &*entry;

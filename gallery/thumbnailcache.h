@@ -31,6 +31,11 @@ public:
     void setWorkerCount(int count) { m_workerCount = count; }
     int workerCount() const;
 
+    // Device pixels per logical pixel of the tiles made; tiles made at another ratio are made
+    // anew. See PictureTile.
+    void setDevicePixelRatio(qreal ratio) { m_devicePixelRatio = ratio; }
+    qreal devicePixelRatio() const { return m_devicePixelRatio; }
+
     using TileReady = std::function<void(int index, const QImage &tile)>;
 
     // The tiles of files (see PictureTile and FailureTile), handed to onTile on the calling
@@ -49,6 +54,7 @@ private:
         std::string path;
         platform::FileStamp stamp;
         int tileSize = 0;
+        qreal devicePixelRatio = 1.0;
         QRgb frameColor = 0;
         // Null for a file that cannot be shown.
         QImage tile;
@@ -62,6 +68,7 @@ private:
 
     std::size_t m_capacity;
     int m_workerCount = 0;
+    qreal m_devicePixelRatio = 1.0;
     // Most recently used first.
     Entries m_entries;
     std::unordered_map<std::string, Entries::iterator> m_byPath;

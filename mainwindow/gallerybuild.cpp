@@ -79,6 +79,7 @@ void TMainForm::LadeDieBilder()
                 sinceRepaint.restart();
             }
         };
+        m_thumbnailCache.setDevicePixelRatio(devicePixelRatioF());
         m_thumbnailCache.MakeTiles(m_library.PictureFiles, gallery::TileSize, frameColor, addTile);
         ScrollBox1->setClientWidth(grid.clientWidth);
     }
@@ -87,6 +88,22 @@ void TMainForm::LadeDieBilder()
     ProgressBar1->hide();
     QApplication::restoreOverrideCursor();
     StatusBar1->showMessage(QStringLiteral("      %1 %2").arg(n).arg(ComboBox1->currentText()));
+}
+
+// The window moved to a screen of another pixel density: the tiles are drawn again for it,
+// nothing else of the gallery changes.
+void TMainForm::redrawTilesForScreen()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (Thumbnails.empty() || ratio == m_thumbnailCache.devicePixelRatio())
+        return;
+    m_thumbnailCache.setDevicePixelRatio(ratio);
+    const QRgb frameColor = palette().color(QPalette::Dark).rgb();
+    m_thumbnailCache.MakeTiles(m_library.PictureFiles, gallery::TileSize, frameColor,
+                               [this](int i, const QImage &picture) {
+                                   if (std::size_t(i) < Thumbnails.size())
+                                       Thumbnails[std::size_t(i)]->setPicture(picture);
+                               });
 }
 
 void TMainForm::FreeThumbnails()

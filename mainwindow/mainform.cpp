@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -358,6 +359,11 @@ void TMainForm::fatalEnd(const std::string &message)
 
 void TMainForm::showEvent(QShowEvent *event)
 {
+    if (!m_shown && windowHandle() != nullptr) {
+        // Queued: the widgets take the new screen's pixel ratio after the signal.
+        connect(windowHandle(), &QWindow::screenChanged, this, &TMainForm::redrawTilesForScreen,
+                Qt::QueuedConnection);
+    }
     m_shown = true;
     QWidget::showEvent(event);
 }

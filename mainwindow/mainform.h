@@ -130,6 +130,7 @@ protected:
 
 private:
     void createControls();
+    void redrawTilesForScreen();
     void runFirstPaint();
     bool AppMessage(QObject *receiver, QEvent *event);
     static bool IsSystemKey(const QKeyEvent *event);

@@ -144,7 +144,8 @@ TEST(ScaledTileSize, EqualsExtendedPrecisionArithmetic)
 
 // The expected tile built from the full decode: white, the nearest-neighbour samples at
 // topLeft, then the frame mixed in not-xor over whatever lies under it.
-QImage ExpectedTile(const QImage &full, QSize scaled, QPoint topLeft, int tileSize = Tile)
+QImage ExpectedTile(const QImage &full, QSize scaled, QPoint topLeft, int tileSize = Tile,
+                    int frameWidth = 1)
 {
     QImage tile(tileSize, tileSize, QImage::Format_RGB32);
     tile.fill(White);
@@ -156,10 +157,10 @@ QImage ExpectedTile(const QImage &full, QSize scaled, QPoint topLeft, int tileSi
             tile.setPixel(topLeft.x() + x, topLeft.y() + y, full.pixel(sourceX, sourceY));
         }
     }
-    const int last = tileSize - 1;
+    const int inner = tileSize - frameWidth;
     for (int y = 0; y < tileSize; ++y) {
         for (int x = 0; x < tileSize; ++x) {
-            if (x == 0 || y == 0 || x == last || y == last)
+            if (x < frameWidth || y < frameWidth || x >= inner || y >= inner)
                 tile.setPixel(x, y, NotXor(FrameColor, tile.pixel(x, y)));
         }
     }
@@ -437,6 +438,110 @@ TEST(PictureTileEnlarged, ShowsPixelBlocksWithoutSmoothing)
         EXPECT_TRUE(run == 2 || run == 3) << run;
     for (const int run : downColumn)
         EXPECT_TRUE(run == 2 || run == 3) << run;
+}
+
+// --- Tiles for screens of a higher pixel density -----------------------------------------------
+
+struct DeviceTileCase
+{
+    const char *name;
+    int width;
+    int height;
+    qreal ratio;
+    // The placed picture in device pixels, and the frame's width.
+    QRect placed;
+    int frameWidth;
+    // Whether the tile is the 1:1 tile with each pixel enlarged.
+    bool enlargedLogical;
+};
+
+class DeviceTile : public testing::TestWithParam<DeviceTileCase>
+{};
+
+// The tile keeps its logical size and place, but every device pixel is sampled from the full
+// decode: a picture larger than the logical tile shows its detail; a sign of exactly the tile's
+// size shows its 1:1 tile enlarged.
+TEST_P(DeviceTile, IsSampledFromFullDecodeAtDeviceResolution)
+{
+    const DeviceTileCase &row = GetParam();
+    const TempDir dir;
+    const std::string path = dir.FilePath("picture.jpg");
+    testsupport::WriteJpeg(path, row.width, row.height, Pattern,
+                           {.quality = 100, .sampling = Sampling::Yuv444});
+    platform::Picture reference;
+    reference.LoadFromFile(path);
+    const QImage full = reference.Decode();
+
+    platform::PictureSampler sampler;
+    const QImage tile = gallery::PictureTile(path, Tile, FrameColor, sampler, nullptr, row.ratio);
+    const int side = gallery::DeviceTileSide(Tile, row.ratio);
+    EXPECT_EQ(side, qRound(Tile * row.ratio));
+    EXPECT_EQ(tile.devicePixelRatio(), row.ratio);
+    EXPECT_TRUE(SameImage(
+        tile, ExpectedTile(full, row.placed.size(), row.placed.topLeft(), side, row.frameWidth)));
+
+    const QImage logical = gallery::PictureTile(path, Tile, FrameColor, sampler);
+    const QImage enlarged =
+        logical.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    EXPECT_EQ(bool(SameImage(tile, enlarged)), row.enlargedLogical);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ratios, DeviceTile,
+    testing::Values(
+        DeviceTileCase{"Sign600Ratio2", 600, 600, 2.0, {0, 0, 248, 248}, 2, false},
+        // 124 x 55 at (0, 34).
+        DeviceTileCase{"Wide900x400Ratio2", 900, 400, 2.0, {0, 68, 248, 110}, 2, false},
+        DeviceTileCase{"Sign124Ratio2", 124, 124, 2.0, {0, 0, 248, 248}, 2, true},
+        // Sampled anew, some blocks of equal pixels end a device pixel off the enlarged ones.
+        DeviceTileCase{"Small50x40Ratio2", 50, 40, 2.0, {0, 24, 248, 198}, 2, false},
+        DeviceTileCase{"Photo640x480Ratio3", 640, 480, 3.0, {0, 45, 372, 279}, 3, false},
+        // 124 x 82 at (0, 21): 21 * 1.5 = 31.5 rounds to 32, 103 * 1.5 to 155.
+        DeviceTileCase{"Photo600x400Ratio1_5", 600, 400, 1.5, {0, 32, 186, 123}, 2, false},
+        DeviceTileCase{"Photo600x400Ratio1", 600, 400, 1.0, {0, 21, 124, 82}, 1, true}),
+    [](const testing::TestParamInfo<DeviceTileCase> &info) { return info.param.name; });
+
+// The word is drawn at the device resolution, not enlarged: about twice as wide and tall, in
+// about four times the red pixels, centred inside a frame two pixels wide.
+TEST(FailureTileAtRatio2, DrawsTheWordAtDeviceResolution)
+{
+    const QImage tile = gallery::FailureTile(Tile, FrameColor, 2.0);
+    const QImage logical = gallery::FailureTile(Tile, FrameColor);
+    ASSERT_EQ(tile.size(), QSize(2 * Tile, 2 * Tile));
+    EXPECT_EQ(tile.devicePixelRatio(), 2.0);
+
+    const auto redBox = [](const QImage &image, int frameWidth, int &count) {
+        QRect box;
+        count = 0;
+        const int side = image.width();
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                const bool frame = x < frameWidth || y < frameWidth || x >= side - frameWidth ||
+                                   y >= side - frameWidth;
+                if (frame) {
+                    EXPECT_EQ(pixel, FrameColor) << x << "," << y;
+                } else if (pixel == Red) {
+                    ++count;
+                    box |= QRect(x, y, 1, 1);
+                } else {
+                    EXPECT_EQ(pixel, White) << x << "," << y;
+                }
+            }
+        }
+        return box;
+    };
+    int count = 0;
+    int logicalCount = 0;
+    const QRect box = redBox(tile, 2, count);
+    const QRect logicalBox = redBox(logical, 1, logicalCount);
+    EXPECT_NEAR(box.width(), 2 * logicalBox.width(), 6);
+    EXPECT_NEAR(box.height(), 2 * logicalBox.height(), 4);
+    EXPECT_GT(count, 2 * logicalCount);
+    EXPECT_NEAR(box.left(), 2 * Tile - 1 - box.right(), 6);
+    EXPECT_NEAR(box.top(), 2 * Tile - 1 - box.bottom(), 10);
+    // Not the ratio-1 tile enlarged, whose word would be blocks of 2 x 2.
+    EXPECT_FALSE(SameImage(tile, logical.scaled(2 * Tile, 2 * Tile)));
 }
 
 // --- Tiles of files that fail ------------------------------------------------------------------

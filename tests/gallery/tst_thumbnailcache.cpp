@@ -192,6 +192,36 @@ TEST(ThumbnailCache, DecodesFilesThatAppeared)
     EXPECT_EQ(second.tiles[0].cacheKey(), first.tiles[0].cacheKey());
 }
 
+// A window moved to a denser screen gets tiles sampled for it, failure tiles included, and keeps
+// reusing them there.
+TEST(ThumbnailCache, MakesTilesAnewAtAnotherPixelRatio)
+{
+    const TempDir dir;
+    const std::string picture = dir.FilePath("101.jpg");
+    const std::string broken = dir.FilePath("102.jpg");
+    testsupport::WriteJpeg(picture, 600, 400, Stripes);
+    testsupport::WriteText(broken, "kein Bild");
+    const std::vector<std::string> files = {picture, broken};
+    gallery::ThumbnailCache cache;
+    const Build logical = MakeTiles(cache, files);
+
+    cache.setDevicePixelRatio(2.0);
+    const Build dense = MakeTiles(cache, files);
+    const Build denseAgain = MakeTiles(cache, files);
+
+    platform::PictureSampler sampler;
+    const QImage expected = gallery::PictureTile(picture, Tile, FrameColor, sampler, nullptr, 2.0);
+    ASSERT_EQ(dense.tiles.size(), 2u);
+    EXPECT_EQ(dense.tiles[0], expected);
+    EXPECT_EQ(dense.tiles[0].devicePixelRatio(), 2.0);
+    EXPECT_EQ(dense.tiles[1], gallery::FailureTile(Tile, FrameColor, 2.0));
+    EXPECT_NE(dense.tiles[0].cacheKey(), logical.tiles[0].cacheKey());
+    EXPECT_EQ(denseAgain.tiles[0].cacheKey(), dense.tiles[0].cacheKey());
+
+    cache.setDevicePixelRatio(1.0);
+    EXPECT_TRUE(SameTiles(MakeTiles(cache, files).tiles, files));
+}
+
 // --- Decoding on several threads --------------------------------------------------------------
 
 class ThumbnailCacheWorkers : public testing::TestWithParam<int>
