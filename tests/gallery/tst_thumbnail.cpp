@@ -258,6 +258,175 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// --- The tile read row by row equals the tile of the full decode ------------------------------
+
+// Every row and column differs from its neighbours, so that a wrong source row or column shows.
+QRgb Busy(int x, int y)
+{
+    const unsigned hash = (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u);
+    return qRgb((x * 3 + int(hash % 50)) % 256, (y * 5 + int(hash / 50 % 50)) % 256,
+                (x * y / 7 + int(hash / 2500 % 60)) % 256);
+}
+
+enum class Damage { None, HalfData, HeaderOnly };
+
+// Flat areas with a few edges, as signs are: most blocks hold no AC terms.
+QRgb Flat(int x, int y)
+{
+    const int dx = x % 97 - 48;
+    const int dy = y % 89 - 44;
+    if (dx * dx + dy * dy < 900)
+        return qRgb(200, 20, 30);
+    return (x / 40 + y / 56) % 3 == 0 ? qRgb(250, 250, 250) : qRgb(20, 60, 150);
+}
+
+struct JpegKind
+{
+    std::string name;
+    JpegOptions options;
+    Damage damage = Damage::None;
+    testsupport::PixelGenerator pattern = Busy;
+};
+
+void PrintTo(const JpegKind &kind, std::ostream *out)
+{
+    *out << kind.name;
+}
+
+struct ExactSize
+{
+    int width;
+    int height;
+    int tileSize = Tile;
+};
+
+const JpegKind Kinds[] = {
+    {"Baseline420", {}},
+    {"Progressive", {.progressive = true}},
+    {"Arithmetic", {.arithmetic = true}},
+    {"ProgressiveArithmetic", {.progressive = true, .arithmetic = true}},
+    {"Sampling444", {.sampling = Sampling::Yuv444}},
+    {"Sampling422", {.sampling = Sampling::Yuv422}},
+    {"Sampling411", {.sampling = Sampling::Yuv411}},
+    {"Sampling440", {.sampling = Sampling::Yuv440}},
+    {"Greyscale", {.sampling = Sampling::Grey}},
+    {"Progressive444", {.progressive = true, .sampling = Sampling::Yuv444}},
+    {"Factors1x2Everywhere", {.factors = {{1, 2}, {1, 2}, {1, 2}}}},
+    {"Factors2x2Luma1x2Chroma", {.factors = {{2, 2}, {1, 2}, {1, 2}}}},
+    {"Factors2x2Luma2x1Chroma", {.factors = {{2, 2}, {2, 1}, {2, 1}}}},
+    {"Factors2x2Luma1x1And2x2", {.factors = {{2, 2}, {1, 1}, {2, 2}}}},
+    {"ProgressiveFactors1x2", {.progressive = true, .factors = {{1, 2}, {1, 2}, {1, 2}}}},
+    {"RestartMarkers", {.restartInterval = 3}},
+    {"OptimisedQuality75", {.quality = 75, .optimize = true}},
+    {"AdobeCmyk", {.cmyk = true}},
+    {"DataCutInHalf", {}, Damage::HalfData},
+    {"ProgressiveDataCutInHalf", {.progressive = true}, Damage::HalfData},
+    {"HeaderOnly", {}, Damage::HeaderOnly},
+    {"FlatBaseline420", {}, Damage::None, Flat},
+    {"FlatProgressive", {.progressive = true}, Damage::None, Flat},
+    {"FlatSampling444", {.sampling = Sampling::Yuv444}, Damage::None, Flat},
+    {"FlatSampling422", {.sampling = Sampling::Yuv422}, Damage::None, Flat},
+    {"FlatGreyscale", {.sampling = Sampling::Grey}, Damage::None, Flat},
+    {"FlatFactors2x2Luma1x2Chroma", {.factors = {{2, 2}, {1, 2}, {1, 2}}}, Damage::None, Flat},
+    {"FlatArithmeticQuality100", {.quality = 100, .arithmetic = true}, Damage::None, Flat},
+};
+
+const ExactSize Sizes[] = {
+    {601, 599},      {599, 601},     {1999, 133}, {133, 1001},     {130, 127},
+    {124, 124},      {125, 123},     {50, 40},    {17, 3},         {1000, 5},
+    {601, 599, 300}, {333, 777, 37}, {7, 9, 1},   {1203, 901, 61},
+};
+
+class StreamedThumbnail : public testing::TestWithParam<JpegKind>
+{};
+
+// Reading only the rows nearest-neighbour sampling uses, skipping the others, gives the tile of
+// the full decode byte for byte, for every coding and sampling layout and many row patterns.
+TEST_P(StreamedThumbnail, EqualsTileOfFullDecode)
+{
+    const JpegKind &kind = GetParam();
+    const TempDir dir;
+    const std::string path = dir.FilePath("picture.jpg");
+    const std::string whole = dir.FilePath("whole.jpg");
+    // One sampler for all sizes: what one file leaves behind must not show in the next.
+    platform::PictureSampler sampler;
+    for (const ExactSize &size : Sizes) {
+        SCOPED_TRACE(testing::Message()
+                     << size.width << "x" << size.height << " in " << size.tileSize);
+        testsupport::WriteJpeg(kind.damage == Damage::None ? path : whole, size.width, size.height,
+                               kind.pattern, kind.options);
+        if (kind.damage == Damage::HalfData)
+            testsupport::WriteTruncatedCopy(whole, path, testsupport::Truncation::HalfData);
+        else if (kind.damage == Damage::HeaderOnly)
+            testsupport::WriteTruncatedCopy(whole, path, testsupport::Truncation::HeaderOnly);
+
+        // Both fail alike, too, where the data end inside a later scan's tables.
+        const QImage expected = TileFromFullDecode(path, size.tileSize);
+        const QImage tile = gallery::PictureTile(path, size.tileSize, FrameColor, sampler);
+        EXPECT_EQ(tile.format(), expected.format());
+        EXPECT_TRUE(SameImage(tile, expected));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StreamedThumbnail, testing::ValuesIn(Kinds),
+                         [](const testing::TestParamInfo<JpegKind> &info) {
+                             return info.param.name;
+                         });
+
+// A picture far beyond what a full decode may allocate still gets its tile: only a few rows
+// of it are ever held. Its header claims 16000 x 16000 over the data of a small picture, so
+// every sampled row lies where the data have run out and libjpeg decodes them as mid grey.
+TEST(PictureTileHuge, IsDecodedRowByRowWithoutPixelLimit)
+{
+    const TempDir dir;
+    const std::string small = dir.FilePath("small.jpg");
+    const std::string path = dir.FilePath("huge.jpg");
+    testsupport::WriteJpeg(small, 64, 48, Pattern);
+    testsupport::WriteWithClaimedSize(small, path, 16000, 16000);
+    ASSERT_GT(16000LL * 16000, platform::Picture::MaxDecodedPixels);
+
+    platform::PictureSampler sampler;
+    const QImage tile = gallery::PictureTile(path, Tile, FrameColor, sampler);
+    const QImage grey = testsupport::MakeImage(8, 8, [](int, int) { return qRgb(128, 128, 128); });
+    EXPECT_TRUE(SameImage(tile, ExpectedTile(grey, {Tile, Tile}, {0, 0})));
+}
+
+// Over a square picture the frame lies on picture pixels only: frameColor over white, the inverse
+// of frameColor over black.
+TEST(PictureTileFrame, MixesWithPicturePixels)
+{
+    const TempDir dir;
+    const std::string path = dir.FilePath("blocks.jpg");
+    // Flat 8 x 8 blocks at quality 100 without subsampling decode to exact black and white.
+    const auto blocks = [](int x, int y) {
+        return (x / 8 + y / 8) % 2 == 0 ? White : qRgb(0, 0, 0);
+    };
+    testsupport::WriteJpeg(path, Tile, Tile, blocks,
+                           {.quality = 100, .sampling = Sampling::Yuv444});
+    platform::PictureSampler sampler;
+    const QImage tile = Draw(path, sampler);
+
+    const QRgb overBlack =
+        qRgb(255 - qRed(FrameColor), 255 - qGreen(FrameColor), 255 - qBlue(FrameColor));
+    int whiteUnder = 0;
+    int blackUnder = 0;
+    for (int y = 0; y < Tile; ++y) {
+        for (int x = 0; x < Tile; ++x) {
+            if (!OnFrame(x, y))
+                continue;
+            const bool white = blocks(x, y) == White;
+            (white ? whiteUnder : blackUnder) += 1;
+            ASSERT_EQ(tile.pixel(x, y), white ? FrameColor : overBlack)
+                << "frame pixel " << x << "," << y;
+        }
+    }
+    EXPECT_GT(whiteUnder, 100);
+    EXPECT_GT(blackUnder, 100);
+    EXPECT_EQ(tile.pixel(8, 1), qRgb(0, 0, 0));
+    EXPECT_EQ(tile.pixel(1, 1), White);
+}
+
+// Enlarging repeats source pixels and invents no colour between them.
 TEST(PictureTileEnlarged, ShowsPixelBlocksWithoutSmoothing)
 {
     const TempDir dir;
