@@ -545,19 +545,30 @@ QRgb *TargetRow(const SampleJob &job, int y)
     return reinterpret_cast<QRgb *>(job.firstTargetRow + y * job.targetStride);
 }
 
-// Reads the rows through libjpeg's scanline interface, skipping the rows nobody samples.
-void SampleScanlines(const SampleJob &job)
+// Calls sampleRow(source, target) for the sampled rows in order, source being the picture row
+// each samples; a row that samples the same picture row as the one above it, as enlarged
+// pictures do, is copied instead.
+template<typename SampleRow>
+void ForEachSampledRow(const SampleJob &job, const SampleRow &sampleRow)
 {
     const QRgb *previous = nullptr;
     JDIMENSION previousSource = 0;
     for (int y = 0; y < job.sampledHeight; ++y) {
         const JDIMENSION source = SourceRow(job, y);
         QRgb *target = TargetRow(job, y);
-        // Enlarged pictures use a source row more than once.
-        if (previous != nullptr && source == previousSource) {
+        if (previous != nullptr && source == previousSource)
             std::memcpy(target, previous, std::size_t(job.sampledWidth) * sizeof(QRgb));
-            continue;
-        }
+        else
+            sampleRow(source, target);
+        previous = target;
+        previousSource = source;
+    }
+}
+
+// Reads the rows through libjpeg's scanline interface, skipping the rows nobody samples.
+void SampleScanlines(const SampleJob &job)
+{
+    ForEachSampledRow(job, [&job](JDIMENSION source, QRgb *target) {
         AdvanceTo(job, source);
         ReadOneRow(job);
         if (job.cmyk) {
@@ -572,9 +583,7 @@ void SampleScanlines(const SampleJob &job)
                 target[x] = qRgb(pixel[0], pixel[1], pixel[2]);
             }
         }
-        previous = target;
-        previousSource = source;
-    }
+    });
 }
 
 // The sampled columns of one component on picture row `source`, enlarged exactly as libjpeg's
@@ -654,17 +663,13 @@ void SampleRaw(const SampleJob &job)
 {
     jpeg_decompress_struct *info = job.info;
     const int count = info->num_components;
+    const bool ycc420 = count == 3 && info->jpeg_color_space == JCS_YCbCr &&
+                        job.planes[0].upsampling == Upsampling::Full &&
+                        job.planes[1].upsampling == Upsampling::H2V2Fancy &&
+                        job.planes[2].upsampling == Upsampling::H2V2Fancy;
     int iMcuRowsRead = 0;
     JSAMPARRAY planeRows[MAX_COMPONENTS] = {};
-    const QRgb *previous = nullptr;
-    JDIMENSION previousSource = 0;
-    for (int y = 0; y < job.sampledHeight; ++y) {
-        const JDIMENSION source = SourceRow(job, y);
-        QRgb *target = TargetRow(job, y);
-        if (previous != nullptr && source == previousSource) {
-            std::memcpy(target, previous, std::size_t(job.sampledWidth) * sizeof(QRgb));
-            continue;
-        }
+    ForEachSampledRow(job, [&](JDIMENSION source, QRgb *target) {
         for (int c = 0; c < count; ++c) {
             Plane &plane = job.planes[c];
             const int nearRow = int(source) / plane.vExpand;
@@ -681,14 +686,9 @@ void SampleRaw(const SampleJob &job)
                 ++iMcuRowsRead;
             }
         }
-        if (count == 3 && info->jpeg_color_space == JCS_YCbCr &&
-            job.planes[0].upsampling == Upsampling::Full &&
-            job.planes[1].upsampling == Upsampling::H2V2Fancy &&
-            job.planes[2].upsampling == Upsampling::H2V2Fancy) {
+        if (ycc420) {
             SampleYcc420(job, int(source), target);
-            previous = target;
-            previousSource = source;
-            continue;
+            return;
         }
         for (int c = 0; c < count; ++c)
             SamplePlane(job.planes[c], int(source), job.sampledWidth);
@@ -702,9 +702,7 @@ void SampleRaw(const SampleJob &job)
             for (int x = 0; x < job.sampledWidth; ++x)
                 target[x] = job.colours->Rgb(first[x], cb[x], cr[x]);
         }
-        previous = target;
-        previousSource = source;
-    }
+    });
 }
 
 void SampleRows(const SampleJob &job)
