@@ -7,7 +7,6 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,11 +75,7 @@ std::string ExpectedSignNumber(std::string name)
 
 const std::string &GroupFolder()
 {
-    static const std::string folder = [] {
-        const std::string path = fuzzsupport::ScratchFolder() + "/gruppe";
-        std::filesystem::create_directories(path);
-        return path;
-    }();
+    static const std::string folder = fuzzsupport::ScratchSubfolder("gruppe");
     return folder;
 }
 

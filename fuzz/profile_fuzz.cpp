@@ -7,7 +7,6 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -34,11 +33,7 @@ bool SameName(const std::string &a, const std::string &b)
 
 const std::string &Folder()
 {
-    static const std::string folder = [] {
-        const std::string path = fuzzsupport::ScratchFolder() + "/profil";
-        std::filesystem::create_directories(path);
-        return path;
-    }();
+    static const std::string folder = fuzzsupport::ScratchSubfolder("profil");
     return folder;
 }
 

@@ -34,6 +34,13 @@ const std::string &ScratchFolder()
     return g_folder;
 }
 
+std::string ScratchSubfolder(const std::string &name)
+{
+    const std::string path = ScratchFolder() + "/" + name;
+    std::filesystem::create_directories(path);
+    return path;
+}
+
 void WriteFile(const std::string &path, std::string_view bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -9,6 +9,9 @@ namespace fuzzsupport {
 // there), removed with its files when the process ends.
 const std::string &ScratchFolder();
 
+// A folder of that name in the scratch folder, made on the first call.
+std::string ScratchSubfolder(const std::string &name);
+
 void WriteFile(const std::string &path, std::string_view bytes);
 std::string ReadFile(const std::string &path);
 
