@@ -80,3 +80,15 @@ void AnswerNextMessageBox(int key, std::string *text)
     });
     timer->start();
 }
+
+void ShowUntilFirstPaint(TMainForm &form)
+{
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.firstPaintDone(); }));
+}
+
+void ShownFormTest::ShowForm()
+{
+    m_form = std::make_unique<TMainForm>();
+    ShowUntilFirstPaint(*m_form);
+}

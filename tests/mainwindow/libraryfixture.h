@@ -1,9 +1,13 @@
 #pragma once
 
+#include "mainwindow/mainform.h"
 #include "support/tempdir.h"
 
 #include <QRgb>
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 
 class QMessageBox;
@@ -35,3 +39,18 @@ private:
 
 // Answers the next modal message box with key once it shows, after handing it to inspect.
 void AnswerNextMessageBox(int key, std::string *text = nullptr);
+
+// Shows the window and waits until its first paint has built the gallery.
+void ShowUntilFirstPaint(TMainForm &form);
+
+// A test with a sign library in the working folder and the window shown over it: SetUp fills
+// m_library, then calls ShowForm.
+class ShownFormTest : public ::testing::Test
+{
+protected:
+    void ShowForm();
+    TMainForm &form() { return *m_form; }
+
+    LibraryFixture m_library;
+    std::unique_ptr<TMainForm> m_form;
+};

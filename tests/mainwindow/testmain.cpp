@@ -8,6 +8,10 @@ int main(int argc, char **argv)
     // The widget tests run without a display unless one is asked for.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef LOTSMAR_TEST_SCALE_FACTOR
+    // The same tests again, on a screen of that device pixel ratio.
+    qputenv("QT_SCALE_FACTOR", LOTSMAR_TEST_SCALE_FACTOR);
+#endif
     platform::Application app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -22,7 +22,7 @@ QString AccessibleName(QObject *object)
     return interface ? interface->text(QAccessible::Name) : QString();
 }
 
-class Accessibility : public ::testing::Test
+class Accessibility : public ShownFormTest
 {
 protected:
     void SetUp() override
@@ -32,15 +32,8 @@ protected:
         m_library.WriteCatalogue(0, "101\tGefahrstelle\r\n102\tKreuzung\r\n");
         m_library.AddPicture(1, "1.jpg");
         m_library.WriteCatalogue(1, "1\tEins\r\n");
-        m_form = std::make_unique<TMainForm>();
-        m_form->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->firstPaintDone(); }));
+        ShowForm();
     }
-
-    TMainForm &form() { return *m_form; }
-
-    LibraryFixture m_library;
-    std::unique_ptr<TMainForm> m_form;
 };
 
 } // namespace

@@ -30,12 +30,6 @@ void AddPictures(const LibraryFixture &library, int group, int count)
     library.WriteCatalogue(group, catalogue);
 }
 
-void WaitForGallery(TMainForm &form)
-{
-    form.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.firstPaintDone(); }));
-}
-
 // Sets the scroll box so that its client width is the given one, as a narrower window would.
 void SetClientWidth(TMainForm &form, int clientWidth)
 {
@@ -65,7 +59,7 @@ TEST_P(GalleryGrid, TilesStandInTheGridOfTheClientWidth)
     AddPictures(library, 0, c.pictures);
     AddPictures(library, 1, 1);
     TMainForm form;
-    WaitForGallery(form);
+    ShowUntilFirstPaint(form);
     SetClientWidth(form, c.clientWidth);
     form.LadeDieBilder();
 
@@ -102,7 +96,7 @@ TEST(Gallery, TagsIndexThePictureListAndTheFirstPaintShowsGroupZero)
     AddPictures(library, 0, 5);
     AddPictures(library, 1, 2);
     TMainForm form;
-    WaitForGallery(form);
+    ShowUntilFirstPaint(form);
     EXPECT_EQ(form.ComboBox1->currentIndex(), 0);
     EXPECT_TRUE(form.ZurueckBtn->isHidden());
     EXPECT_TRUE(form.ZeigDieAntwortBtn->isHidden());
@@ -119,7 +113,7 @@ TEST(Gallery, SwitchingTheGroupBuildsItsGalleryAtTheTop)
     AddPictures(library, 0, 12);
     AddPictures(library, 1, 3);
     TMainForm form;
-    WaitForGallery(form);
+    ShowUntilFirstPaint(form);
     form.ScrollBox1->setPosition(200);
     form.ComboBox1->setCurrentIndex(1);
     Q_EMIT form.ComboBox1->activated(1);
@@ -135,7 +129,7 @@ TEST(Gallery, EmptyGroupShowsZeroAndNoScrollBar)
     AddPictures(library, 1, 1);
     library.WriteCatalogue(0, "");
     TMainForm form;
-    WaitForGallery(form);
+    ShowUntilFirstPaint(form);
     EXPECT_TRUE(form.thumbnails().empty());
     EXPECT_EQ(form.StatusBar1->currentMessage(),
               QStringLiteral("      0 Allgemeine und besondere Gefahrzeichen"));
@@ -149,7 +143,7 @@ TEST(Gallery, EveryTileCanBeScrolledFullyIntoView)
     AddPictures(library, 1, 1);
     TMainForm form;
     form.resize(1400, 674);
-    WaitForGallery(form);
+    ShowUntilFirstPaint(form);
     form.ScrollBox1->setPosition(1'000'000);
     const int bottom = form.ScrollBox1->position() + form.ScrollBox1->viewport()->height();
     for (const auto *tile : form.thumbnails())
@@ -163,7 +157,7 @@ TEST(Gallery, ThumbnailsShowTheScrollBoxHint)
     AddPictures(library, 0, 2);
     AddPictures(library, 1, 1);
     TMainForm form;
-    WaitForGallery(form);
+    ShowUntilFirstPaint(form);
     gallery::ThumbnailControl *tile = form.thumbnails().front();
     EXPECT_TRUE(tile->toolTip().isEmpty());
     QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), tile->mapToGlobal(QPoint(10, 10)));
@@ -190,7 +184,7 @@ TEST_P(GalleryKeys, ScrollByFixedStepsAndSwallowEverythingElse)
     AddPictures(library, 0, 40);
     AddPictures(library, 1, 1);
     TMainForm form;
-    WaitForGallery(form);
+    ShowUntilFirstPaint(form);
     form.ComboBox1->setFocus();
     form.ScrollBox1->setPosition(c.start);
     for (const int key : c.keys)
@@ -219,7 +213,7 @@ TEST(Gallery, WheelScrollsOneStepPerNotchInTheGalleryViewOnly)
     AddPictures(library, 0, 40);
     AddPictures(library, 1, 1);
     TMainForm form;
-    WaitForGallery(form);
+    ShowUntilFirstPaint(form);
     gallery::ThumbnailControl *tile = form.thumbnails().front();
     auto turn = [&](QWidget *over, int delta) {
         QWheelEvent wheel(QPointF(5, 5), over->mapToGlobal(QPointF(5, 5)), {}, {0, delta},

@@ -38,8 +38,7 @@ TEST(HighDpiGallery, TilesAreSampledAndPaintedAtDeviceResolution)
     library.WriteCatalogue(1, "201\tD\r\n");
 
     TMainForm form;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.firstPaintDone(); }));
+    ShowUntilFirstPaint(form);
     ASSERT_EQ(form.devicePixelRatio(), 2);
     EXPECT_EQ(form.size(), QSize(753, 674));
 

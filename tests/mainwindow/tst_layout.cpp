@@ -13,7 +13,7 @@
 
 namespace {
 
-class Layout : public ::testing::Test
+class Layout : public ShownFormTest
 {
 protected:
     void SetUp() override
@@ -27,15 +27,8 @@ protected:
         m_library.WriteCatalogue(0, catalogue);
         m_library.AddPicture(1, "1.jpg");
         m_library.WriteCatalogue(1, "1\tEins\r\n");
-        m_form = std::make_unique<TMainForm>();
-        m_form->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->firstPaintDone(); }));
+        ShowForm();
     }
-
-    TMainForm &form() { return *m_form; }
-
-    LibraryFixture m_library;
-    std::unique_ptr<TMainForm> m_form;
 };
 
 } // namespace
@@ -123,8 +116,7 @@ TEST(LayoutSettings, AWindowMaximisedByTheUserKeepsTheStoredSize)
     library.WriteSettings("[Einstellung]\nAuswahl=1\nGroesse=900x700\n");
     {
         TMainForm form;
-        form.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form.firstPaintDone(); }));
+        ShowUntilFirstPaint(form);
         form.ComboBox1->setCurrentIndex(0);
         Q_EMIT form.ComboBox1->activated(0);
         form.showMaximized();

@@ -23,7 +23,7 @@ const QColor RightColour(198, 255, 198);
 const QColor WrongColour(255, 108, 108);
 
 // Group 0 holds signs 101 to 130; the catalogue adds a line without a tab.
-class Quiz : public ::testing::Test
+class Quiz : public ShownFormTest
 {
 protected:
     void SetUp() override
@@ -38,12 +38,8 @@ protected:
         m_library.WriteCatalogue(0, catalogue);
         m_library.AddPicture(1, "1010-69.jpg");
         m_library.WriteCatalogue(1, "1010-69\tNeu\r\n");
-        m_form = std::make_unique<TMainForm>();
-        m_form->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_form->firstPaintDone(); }));
+        ShowForm();
     }
-
-    TMainForm &form() { return *m_form; }
 
     gallery::ThumbnailControl *tileOf(const std::string &name)
     {
@@ -81,9 +77,6 @@ protected:
     }
 
     QColor memoColour() { return form().Memo2->palette().color(QPalette::Base); }
-
-    LibraryFixture m_library;
-    std::unique_ptr<TMainForm> m_form;
 };
 
 } // namespace

@@ -30,12 +30,6 @@ void AddGroups(const LibraryFixture &library)
     }
 }
 
-void ShowAndWait(TMainForm &form)
-{
-    form.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.firstPaintDone(); }));
-}
-
 } // namespace
 
 TEST(Settings, FirstRunStoresGroupAndSizeInOrder)
@@ -44,7 +38,7 @@ TEST(Settings, FirstRunStoresGroupAndSizeInOrder)
     AddGroups(library);
     {
         TMainForm form;
-        ShowAndWait(form);
+        ShowUntilFirstPaint(form);
         EXPECT_EQ(form.outerWidth(), 769);
         EXPECT_EQ(form.outerHeight(), 713);
         EXPECT_EQ(form.iniFileName(), library.Base() + "Lotsmar.ini");
@@ -69,7 +63,7 @@ TEST_P(SavedSize, GivesTheWindowItsOuterSize)
     AddGroups(library);
     library.WriteSettings(std::string("[Einstellung]\nGroesse=") + c.stored + "\n");
     TMainForm form;
-    ShowAndWait(form);
+    ShowUntilFirstPaint(form);
     EXPECT_EQ(form.outerWidth(), c.width);
     EXPECT_EQ(form.outerHeight(), c.height);
     EXPECT_EQ(form.thumbnails().size(), 1u) << "the start goes on whatever the value";
@@ -102,7 +96,7 @@ TEST_P(SavedGroup, SelectsTheStoredEntry)
     library.AddPicture(1, "102.jpg");
     library.WriteSettings(std::string("[Einstellung]\nAuswahl=") + c.stored + "\n");
     TMainForm form;
-    ShowAndWait(form);
+    ShowUntilFirstPaint(form);
     EXPECT_EQ(form.ComboBox1->currentIndex(), c.selected);
     const std::size_t tiles = c.selected < 0 ? 0 : c.selected == 0 ? 1 : 2;
     EXPECT_EQ(form.thumbnails().size(), tiles);
@@ -123,7 +117,7 @@ TEST(Settings, NoGroupSelectedIsStoredAndPickingOneBuildsItsGallery)
     library.WriteSettings("[Einstellung]\nAuswahl=-1\nGroesse=800x700\n");
     {
         TMainForm form;
-        ShowAndWait(form);
+        ShowUntilFirstPaint(form);
         EXPECT_TRUE(form.thumbnails().empty());
         form.ComboBox1->setCurrentIndex(1);
         Q_EMIT form.ComboBox1->activated(1);
@@ -141,7 +135,7 @@ TEST(Settings, OtherContentOfTheFileIsKept)
                           "Auswahl=1\n\n[Zuletzt]\nB=2\n");
     {
         TMainForm form;
-        ShowAndWait(form);
+        ShowUntilFirstPaint(form);
         form.resize(form.width() + 10, form.height());
     }
     EXPECT_EQ(library.ReadSettings(), "; Lotsmar\n[Andere]\nA=1\n\n[Einstellung]\nGroesse=910x600\n"
@@ -187,7 +181,7 @@ TEST(Settings, AFolderThatCannotBeWrittenEndsTheRunNormally)
     std::filesystem::create_directory(library.Base() + "Lotsmar.ini");
     {
         TMainForm form;
-        ShowAndWait(form);
+        ShowUntilFirstPaint(form);
     }
     EXPECT_TRUE(std::filesystem::is_directory(library.Base() + "Lotsmar.ini"));
 }
@@ -214,8 +208,7 @@ TEST(Settings, AVeryLongWorkingFolderStillRuns)
     {
         TMainForm form;
         EXPECT_FALSE(form.startupFailed());
-        form.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form.firstPaintDone(); }));
+        ShowUntilFirstPaint(form);
         EXPECT_EQ(form.thumbnails().size(), 1u);
     }
     // Leave and remove the deep folders one by one: their full names are too long for one call.
