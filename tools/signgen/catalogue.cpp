@@ -14,12 +14,14 @@ constexpr std::array<char16_t, 32> HighControlRange = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
+// Digits with the catalogue's separators; a value in the number keeps its decimal comma
+// (262-5,5 is the ban for 5,5 t).
 bool isSignNumber(const QString &number)
 {
     if (number.isEmpty())
         return false;
     for (const QChar c : number) {
-        if (!c.isDigit() && c != u'.' && c != u'-')
+        if (!c.isDigit() && c != u'.' && c != u'-' && c != u',')
             return false;
     }
     return true;
