@@ -1,5 +1,9 @@
 // Draws the bundled sign library: one JPEG per sign from its SVG source and the catalogue
 // text.txt of each group, both into <out>/Bilder/<group folder>/.
+//
+// Signs write text with the <lettering> element (described in lettering.h), never with <text>:
+// its glyphs are outlines in shapes/lettering.svg, written by make_lettering.py, so a picture
+// never depends on the fonts of the machine that draws it.
 
 #include "catalogue.h"
 #include "jpegwriter.h"
@@ -46,8 +50,9 @@ bool writeFile(const QString &path, const QByteArray &content)
     return true;
 }
 
-// All shape files, in name order so that the inserted text never changes between runs.
-bool loadSharedDefs(const QDir &shapesDir, QByteArray *defs)
+// All shape files, in name order so that the inserted text never changes between runs, and the
+// lettering faces they describe.
+bool loadSharedDefs(const QDir &shapesDir, QByteArray *defs, Lettering *lettering)
 {
     const QStringList names =
         shapesDir.entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
@@ -65,6 +70,11 @@ bool loadSharedDefs(const QDir &shapesDir, QByteArray *defs)
             return false;
         }
         *defs += inner;
+        QString error;
+        if (!lettering->addFaces(content, &error)) {
+            fail(QStringLiteral("%1: %2").arg(name, error));
+            return false;
+        }
     }
     return true;
 }
@@ -170,9 +180,11 @@ int main(int argc, char *argv[])
     }
 
     QByteArray sharedDefs;
-    if (!loadSharedDefs(QDir(sourcesDir.filePath(QStringLiteral("shapes"))), &sharedDefs))
+    Lettering lettering;
+    if (!loadSharedDefs(QDir(sourcesDir.filePath(QStringLiteral("shapes"))), &sharedDefs,
+                        &lettering))
         return 1;
-    const SignRenderer renderer(sharedDefs);
+    const SignRenderer renderer(sharedDefs, lettering);
     const QDir signsDir(sourcesDir.filePath(QStringLiteral("signs")));
 
     bool ok = true;

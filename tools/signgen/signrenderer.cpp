@@ -45,7 +45,10 @@ public:
 
 } // namespace
 
-SignRenderer::SignRenderer(QByteArray sharedDefs) : m_sharedDefs(std::move(sharedDefs)) {}
+SignRenderer::SignRenderer(QByteArray sharedDefs, Lettering lettering)
+    : m_sharedDefs(std::move(sharedDefs)), m_lettering(std::move(lettering))
+{
+}
 
 QByteArray SignRenderer::defsContent(const QByteArray &shapeFile)
 {
@@ -59,13 +62,15 @@ QByteArray SignRenderer::defsContent(const QByteArray &shapeFile)
 
 QImage SignRenderer::render(const QByteArray &signSvg, int size, QString *error) const
 {
-    const qsizetype root = signSvg.indexOf("<svg");
-    const qsizetype rootEnd = root < 0 ? -1 : signSvg.indexOf('>', root);
+    QByteArray document = m_lettering.expand(signSvg, error);
+    if (document.isNull())
+        return {};
+    const qsizetype root = document.indexOf("<svg");
+    const qsizetype rootEnd = root < 0 ? -1 : document.indexOf('>', root);
     if (rootEnd < 0) {
         *error = QStringLiteral("no <svg> element");
         return {};
     }
-    QByteArray document = signSvg;
     document.insert(rootEnd + 1, "<defs>" + m_sharedDefs + "</defs>");
 
     QStringList messages;

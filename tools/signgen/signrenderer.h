@@ -1,16 +1,19 @@
 #pragma once
 
+#include "lettering.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
 // Renders sign drawings that share one set of shapes. Every shape file contributes the content of
 // its <defs>; it is inserted into each sign before the sign is parsed, so a sign refers to the
-// danger triangle, the ring or a bicycle with <use xlink:href="#id"/>.
+// danger triangle, the ring or a bicycle with <use xlink:href="#id"/>. Its <lettering> elements
+// become glyph outlines first.
 class SignRenderer
 {
 public:
-    explicit SignRenderer(QByteArray sharedDefs);
+    SignRenderer(QByteArray sharedDefs, Lettering lettering);
 
     // The content of a shape file's <defs> element; empty when it has none.
     static QByteArray defsContent(const QByteArray &shapeFile);
@@ -23,4 +26,5 @@ public:
 
 private:
     QByteArray m_sharedDefs;
+    Lettering m_lettering;
 };
