@@ -1,5 +1,6 @@
 #include "signlib/signlibrary.h"
 
+#include "signlib/nameorder.h"
 #include "signlib/text.h"
 
 #include <cerrno>
@@ -8,8 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace signlib {
 
@@ -101,14 +104,19 @@ void SignLibrary::FindPictureFiles(std::string dir, const std::string &acceptTex
     if (listing == nullptr)
         return;
     const int folder = ::dirfd(listing);
+    std::vector<std::string> names;
     while (const dirent *entry = ::readdir(listing)) {
         if (EntryIsFolder(folder, *entry))
             continue;
         const std::string extension = LowerAsciiLetters(Extension(entry->d_name));
         if (!extension.empty() && acceptText.find(extension) != std::string::npos)
-            PictureFiles.push_back(dir + entry->d_name);
+            names.emplace_back(entry->d_name);
     }
     ::closedir(listing);
+    // The file system lists in hash order; users know their folders sorted by name.
+    std::sort(names.begin(), names.end(), NameLess);
+    for (const std::string &name : names)
+        PictureFiles.push_back(dir + name);
 }
 
 std::string MissingFolderMessage(const std::string &folder)

@@ -49,8 +49,8 @@ public:
     void SelectGroup(int index);
 
     // Replaces PictureFiles by the non-folder entries of dir whose lower-cased extension occurs
-    // in acceptText, in the file system's listing order. With ".jpg", "a.JPG", "b.jp", "c.j"
-    // and "d." are taken, "e.jpeg" and "text.txt" are not.
+    // in acceptText, in name order (NameLess). With ".jpg", "a.JPG", "b.jp", "c.j" and "d." are
+    // taken, "e.jpeg" and "text.txt" are not.
     void FindPictureFiles(std::string dir, const std::string &acceptText);
 
     // Reads CurrentGroupDir's catalogue and builds the answer list for one picture. The last

@@ -212,16 +212,11 @@ void MakeEntries(const TempFolder &root, const std::string &relative)
     }
 }
 
-std::vector<std::string> Sorted(std::vector<std::string> paths)
-{
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
-
 struct PictureFilesRow
 {
     std::string name;
     std::string acceptText;
+    // In the order of the list.
     std::vector<std::string> taken;
 };
 
@@ -243,7 +238,7 @@ TEST_P(FindPictureFiles, TakesFilesByExtension)
     const std::vector<std::string> withoutSeparator = library.PictureFiles;
     library.FindPictureFiles(dir + "/", GetParam().acceptText);
 
-    EXPECT_EQ(Sorted(withoutSeparator), Sorted(expected));
+    EXPECT_EQ(withoutSeparator, expected);
     EXPECT_EQ(library.PictureFiles, withoutSeparator);
 }
 
@@ -251,11 +246,34 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, FindPictureFiles,
     ::testing::Values(PictureFilesRow{"Pictures",
                                       ".jpg",
-                                      {"101.jpg", "102.JPG", "103.Jpg", "104.jp", "105.j",
-                                       "archiv.alt.jpg", "x.", ".jpg", "110.jpg", "111.\xC4.JPG"}},
+                                      {".jpg", "101.jpg", "102.JPG", "103.Jpg", "104.jp", "105.j",
+                                       "110.jpg", "111.\xC4.JPG", "archiv.alt.jpg", "x."}},
                       PictureFilesRow{"OtherAcceptText", ".txt", {"text.txt", "x."}},
                       PictureFilesRow{"EmptyAcceptText", "", {}}),
     RowName<PictureFilesRow>);
+
+// Files are created out of order, so that neither creation nor byte order can pass for it.
+TEST(FindPictureFilesOrder, ListsByUpperCasedName)
+{
+    const std::vector<std::string> inOrder = {
+        "101-10.jpg", "101-14.jpg", "101-51.jpg", "101.jpg",
+        "1010-68.jpg", "102.jpg", "a.jp", "A.jpg", "b.jpg", "_x.jpg",
+        "\xC3\xA4rger.jpg", // ärger, after the capitals and the underscore as Ä
+        "\xC3\x9F.jpg",     // ß, which has no simple capital
+        "\xD0\xB6\xD0\xB0.jpg"}; // жа
+    const TempFolder root;
+    const std::string dir = root.makeFolder("group");
+    for (const std::size_t i : {6, 1, 11, 3, 9, 0, 12, 4, 8, 2, 10, 7, 5})
+        root.writeFile("group/" + inOrder[i], "");
+
+    SignLibrary library;
+    library.FindPictureFiles(dir, ".jpg");
+
+    std::vector<std::string> names;
+    for (const std::string &path : library.PictureFiles)
+        names.push_back(path.substr(dir.size() + 1));
+    EXPECT_EQ(names, inOrder);
+}
 
 TEST(FindPictureFilesCalls, ReplaceTheList)
 {
@@ -271,7 +289,7 @@ TEST(FindPictureFilesCalls, ReplaceTheList)
 
     SignLibrary library;
     library.FindPictureFiles(full, ".jpg");
-    ASSERT_EQ(Sorted(library.PictureFiles),
+    ASSERT_EQ(library.PictureFiles,
               (std::vector<std::string>{full + "/101.jpg", full + "/102.jpg"}));
 
     library.FindPictureFiles(catalogueOnly, ".jpg");
