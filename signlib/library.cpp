@@ -43,7 +43,7 @@ std::string WorkingDirectory()
     }
 }
 
-// Symbolic links are followed, so a link to a folder is skipped like the folder itself.
+// Symbolic links are followed, so a link to a folder counts as the folder itself.
 bool EntryIsFolder(int folder, const dirent &entry)
 {
     if (entry.d_type == DT_DIR)
@@ -86,12 +86,41 @@ std::string SignLibrary::CheckGroupFolders()
     return {};
 }
 
+void SignLibrary::FindFurtherGroups()
+{
+    FurtherGroups.clear();
+    const std::string pictures = BaseDir + PicturesFolder;
+    DIR *listing = ::opendir(pictures.c_str());
+    if (listing == nullptr)
+        return;
+    const int folder = ::dirfd(listing);
+    while (const dirent *entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.front() == '.' || !EntryIsFolder(folder, *entry))
+            continue;
+        const std::string relative = PicturesFolder + std::string(1, PathDelimiter) + name;
+        if (relative == DangerSignsFolder || relative == NewSignsFolder)
+            continue;
+        struct stat catalogue = {};
+        if (::fstatat(folder, (name + PathDelimiter + CatalogueName).c_str(), &catalogue, 0) == 0 &&
+            S_ISREG(catalogue.st_mode))
+            FurtherGroups.push_back(name);
+    }
+    ::closedir(listing);
+    std::sort(FurtherGroups.begin(), FurtherGroups.end(), NameLess);
+}
+
 void SignLibrary::SelectGroup(int index)
 {
-    if (index == 0)
+    if (index == 0) {
         CurrentGroupDir = DangerSignsDir;
-    else if (index == 1)
+    } else if (index == 1) {
         CurrentGroupDir = NewSignsDir;
+    } else if (index >= FirstFurtherGroup &&
+               std::size_t(index - FirstFurtherGroup) < FurtherGroups.size()) {
+        CurrentGroupDir = BaseDir + PicturesFolder + PathDelimiter +
+                          FurtherGroups[std::size_t(index - FirstFurtherGroup)];
+    }
 }
 
 void SignLibrary::FindPictureFiles(std::string dir, const std::string &acceptText)
