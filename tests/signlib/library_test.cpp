@@ -1,5 +1,6 @@
 #include "signlib/signlibrary.h"
 
+#include "rowname.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 namespace {
 
 using signlib::SignLibrary;
+using signlib::testing::RowName;
 using signlib::testing::TempFolder;
 
 const std::string NewSigns = "Bilder/Neue Verkehrszeichen seit 2020";
@@ -23,11 +25,6 @@ const std::string DangerSigns = "Bilder/Allgemeine und Besondere Gefahrzeichen";
 std::string FolderMessage(const std::string &dir)
 {
     return "Verzeichnis: " + dir + "/\r\nist nicht vorhanden!\r\n\t\tDas Programm wird beendet.";
-}
-
-template<typename Row> std::string RowName(const ::testing::TestParamInfo<Row> &info)
-{
-    return info.param.name;
 }
 
 // BaseDir

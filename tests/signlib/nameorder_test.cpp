@@ -1,15 +1,14 @@
 #include "signlib/nameorder.h"
 
+#include "rowname.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
 
-template<typename Row> std::string RowName(const ::testing::TestParamInfo<Row> &info)
-{
-    return info.param.name;
-}
+using signlib::testing::RowName;
 
 // Each row: two names, the first of which sorts before the second.
 struct OrderRow
