@@ -36,8 +36,8 @@ void FillLibrary(const LibraryFixture &library)
                                   "205\tVorfahrt gew\xE4hren.\r\n206\tHalt. Vorfahrt gew\xE4hren."
                                   "\r\n209-20\tVorgeschriebene Fahrtrichtung rechts\r\n");
     library.AddFurtherPicture("Richtzeichen", "306.jpg");
-    library.WriteFurtherCatalogue("Richtzeichen", "306\tVorfahrtstra\xDF" "e\r\n");
-    library.WriteFurtherCatalogue("\xC3\x9C" "bungen", "");
+    library.WriteFurtherCatalogue("Richtzeichen", "306\tVorfahrtstraße\r\n");
+    library.WriteFurtherCatalogue("Übungen", "");
 
     library.WriteFurtherCatalogue(".versteckt", "1\tEins\r\n");
     library.AddFurtherPicture("Entwurf", "1.jpg");

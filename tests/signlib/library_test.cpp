@@ -133,10 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 enum class GroupEntry {
     WithCatalogue,
-    WithoutCatalogue,     // a folder holding pictures only
-    CatalogueIsAFolder,   // "text.txt" is a folder
-    File,                 // a file named like a group
-    LinkToGroup,          // a link to a folder with a catalogue elsewhere
+    WithoutCatalogue,   // a folder holding pictures only
+    CatalogueIsAFolder, // "text.txt" is a folder
+    File,               // a file named like a group
+    LinkToGroup,        // a link to a folder with a catalogue elsewhere
     DanglingLink,
 };
 
@@ -191,35 +191,35 @@ TEST_P(FindFurtherGroups, TakesFoldersWithACatalogueInNameOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, FindFurtherGroups,
-    ::testing::Values(
-        FurtherGroupsRow{"OnlyTheTwoGroups", {}, {}},
-        FurtherGroupsRow{"InNameOrder",
-                         {{"Vorschriftzeichen", GroupEntry::WithCatalogue},
-                          {"Richtzeichen", GroupEntry::WithCatalogue},
-                          {"Zusatzzeichen", GroupEntry::WithCatalogue},
-                          {"Verkehrseinrichtungen", GroupEntry::WithCatalogue}},
-                         {"Richtzeichen", "Verkehrseinrichtungen", "Vorschriftzeichen",
-                          "Zusatzzeichen"}},
-        FurtherGroupsRow{"LetterCaseIgnored",
-                         {{"zebra", GroupEntry::WithCatalogue},
-                          {"\xC3\x84pfel", GroupEntry::WithCatalogue}, // Äpfel
-                          {"Apfel", GroupEntry::WithCatalogue},
-                          {"_eigene", GroupEntry::WithCatalogue}},
-                         {"Apfel", "zebra", "_eigene", "\xC3\x84pfel"}},
-        FurtherGroupsRow{"DotFoldersAreNoGroups",
-                         {{".versteckt", GroupEntry::WithCatalogue},
-                          {"..alt", GroupEntry::WithCatalogue},
-                          {"Sichtbar", GroupEntry::WithCatalogue}},
-                         {"Sichtbar"}},
-        FurtherGroupsRow{"FoldersWithoutCatalogue",
-                         {{"Entwurf", GroupEntry::WithoutCatalogue},
-                          {"Verzeichnis", GroupEntry::CatalogueIsAFolder}},
-                         {}},
-        FurtherGroupsRow{"FileNamedLikeAFolder", {{"Richtzeichen", GroupEntry::File}}, {}},
-        FurtherGroupsRow{"LinkToAFolderIsAGroup",
-                         {{"Verlinkt", GroupEntry::LinkToGroup},
-                          {"Ins Leere", GroupEntry::DanglingLink}},
-                         {"Verlinkt"}}),
+    ::testing::Values(FurtherGroupsRow{"OnlyTheTwoGroups", {}, {}},
+                      FurtherGroupsRow{"InNameOrder",
+                                       {{"Vorschriftzeichen", GroupEntry::WithCatalogue},
+                                        {"Richtzeichen", GroupEntry::WithCatalogue},
+                                        {"Zusatzzeichen", GroupEntry::WithCatalogue},
+                                        {"Verkehrseinrichtungen", GroupEntry::WithCatalogue}},
+                                       {"Richtzeichen", "Verkehrseinrichtungen",
+                                        "Vorschriftzeichen", "Zusatzzeichen"}},
+                      FurtherGroupsRow{"LetterCaseIgnored",
+                                       {{"zebra", GroupEntry::WithCatalogue},
+                                        {"\xC3\x84pfel", GroupEntry::WithCatalogue}, // Äpfel
+                                        {"Apfel", GroupEntry::WithCatalogue},
+                                        {"_eigene", GroupEntry::WithCatalogue}},
+                                       {"Apfel", "zebra", "_eigene", "\xC3\x84pfel"}},
+                      FurtherGroupsRow{"DotFoldersAreNoGroups",
+                                       {{".versteckt", GroupEntry::WithCatalogue},
+                                        {"..alt", GroupEntry::WithCatalogue},
+                                        {"Sichtbar", GroupEntry::WithCatalogue}},
+                                       {"Sichtbar"}},
+                      FurtherGroupsRow{"FoldersWithoutCatalogue",
+                                       {{"Entwurf", GroupEntry::WithoutCatalogue},
+                                        {"Verzeichnis", GroupEntry::CatalogueIsAFolder}},
+                                       {}},
+                      FurtherGroupsRow{
+                          "FileNamedLikeAFolder", {{"Richtzeichen", GroupEntry::File}}, {}},
+                      FurtherGroupsRow{"LinkToAFolderIsAGroup",
+                                       {{"Verlinkt", GroupEntry::LinkToGroup},
+                                        {"Ins Leere", GroupEntry::DanglingLink}},
+                                       {"Verlinkt"}}),
     RowName<FurtherGroupsRow>);
 
 TEST(FindFurtherGroupsWithoutLibrary, FindsNone)
@@ -367,10 +367,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FindPictureFilesOrder, ListsByUpperCasedName)
 {
     const std::vector<std::string> inOrder = {
-        "101-10.jpg", "101-14.jpg", "101-51.jpg", "101.jpg",
-        "1010-68.jpg", "102.jpg", "a.jp", "A.jpg", "b.jpg", "_x.jpg",
-        "\xC3\xA4rger.jpg", // ärger, after the capitals and the underscore as Ä
-        "\xC3\x9F.jpg",     // ß, which has no simple capital
+        "101-10.jpg",
+        "101-14.jpg",
+        "101-51.jpg",
+        "101.jpg",
+        "1010-68.jpg",
+        "102.jpg",
+        "a.jp",
+        "A.jpg",
+        "b.jpg",
+        "_x.jpg",
+        "\xC3\xA4rger.jpg",      // ärger, after the capitals and the underscore as Ä
+        "\xC3\x9F.jpg",          // ß, which has no simple capital
         "\xD0\xB6\xD0\xB0.jpg"}; // жа
     const TempFolder root;
     const std::string dir = root.makeFolder("group");

@@ -31,28 +31,27 @@ TEST_P(NameOrder, FirstSortsBeforeSecond)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, NameOrder,
-    ::testing::Values(
-        OrderRow{"HyphenBeforeDot", "101-10.jpg", "101.jpg"},
-        OrderRow{"DotBeforeDigit", "101.jpg", "1010-68.jpg"},
-        OrderRow{"DigitByDigit", "1010-68.jpg", "102.jpg"},
-        OrderRow{"ShorterFirst", "a.jp", "A.jpg"},
-        OrderRow{"LetterCaseIgnored", "A.jpg", "b.jpg"},
-        OrderRow{"UnderscoreAfterCapitals", "b.jpg", "_x.jpg"},
-        OrderRow{"UnderscoreAfterLowerCase", "Z.jpg", "_x.jpg"},
-        OrderRow{"SameButCaseByBytes", "A.jpg", "a.jpg"},
-        OrderRow{"UmlautAfterZ", "Zebra", "\xC3\xA4rger"},                  // Zebra < ärger
-        OrderRow{"UmlautCaseIgnored", "\xC3\x84" "a", "\xC3\xA4" "b"},      // Äa < äb
-        OrderRow{"SharpSAfterCapitalUmlauts", "\xC3\xB6", "\xC3\x9F"},      // ö (Ö) < ß
-        OrderRow{"YDiaeresisUpperCased", "\xC4\x80", "\xC3\xBF"},           // Ā < ÿ (Ÿ)
-        OrderRow{"LatinExtendedA", "\xC4\x8D" "b", "\xC4\x8C" "c"},         // čb < Čc
-        OrderRow{"DotlessIIsI", "\xC4\xB1" "a", "Ib"},                      // ıa < Ib
-        OrderRow{"GreekCaseIgnored", "\xCE\xB1" "b", "\xCE\x91" "c"},       // αb < Αc
-        OrderRow{"FinalSigmaIsSigma", "\xCF\x82" "a", "\xCE\xA3" "b"},      // ςa < Σb
-        OrderRow{"CyrillicCaseIgnored", "\xD0\xB6" "a", "\xD0\x96" "b"},    // жa < Жb
-        OrderRow{"CyrillicIoBeforeA", "\xD1\x91", "\xD0\xB0"},              // ё (Ё U+0401) < а
-        OrderRow{"StrayByteAsItIs", "\xC4" "b", "\xC3\xA4" "c"},            // 0xC4 b < Ä c
-        OrderRow{"StrayByteNotUpperCased", "\xC3\xA4", "\xE4"},             // Ä (C4) < 0xE4
-        OrderRow{"StrayByteBeforeCyrillic", "\xFF", "\xD0\x90"}),           // 0xFF < А
+    ::testing::Values(OrderRow{"HyphenBeforeDot", "101-10.jpg", "101.jpg"},
+                      OrderRow{"DotBeforeDigit", "101.jpg", "1010-68.jpg"},
+                      OrderRow{"DigitByDigit", "1010-68.jpg", "102.jpg"},
+                      OrderRow{"ShorterFirst", "a.jp", "A.jpg"},
+                      OrderRow{"LetterCaseIgnored", "A.jpg", "b.jpg"},
+                      OrderRow{"UnderscoreAfterCapitals", "b.jpg", "_x.jpg"},
+                      OrderRow{"UnderscoreAfterLowerCase", "Z.jpg", "_x.jpg"},
+                      OrderRow{"SameButCaseByBytes", "A.jpg", "a.jpg"},
+                      OrderRow{"UmlautAfterZ", "Zebra", "\xC3\xA4rger"},       // Zebra < ärger
+                      OrderRow{"UmlautCaseIgnored", "\xC3\x84x", "\xC3\xA4y"}, // Äx < äy
+                      OrderRow{"SharpSAfterCapitalUmlauts", "\xC3\xB6", "\xC3\x9F"}, // ö (Ö) < ß
+                      OrderRow{"YDiaeresisUpperCased", "\xC4\x80", "\xC3\xBF"},      // Ā < ÿ (Ÿ)
+                      OrderRow{"LatinExtendedA", "\xC4\x8Dx", "\xC4\x8Cy"},          // čx < Čy
+                      OrderRow{"DotlessIIsI", "\xC4\xB1x", "Iy"},                    // ıx < Iy
+                      OrderRow{"GreekCaseIgnored", "\xCE\xB1x", "\xCE\x91y"},        // αx < Αy
+                      OrderRow{"FinalSigmaIsSigma", "\xCF\x82x", "\xCE\xA3y"},       // ςx < Σy
+                      OrderRow{"CyrillicCaseIgnored", "\xD0\xB6x", "\xD0\x96y"},     // жx < Жy
+                      OrderRow{"CyrillicIoBeforeA", "\xD1\x91", "\xD0\xB0"},  // ё (Ё U+0401) < а
+                      OrderRow{"StrayByteAsItIs", "\xC4x", "\xC3\xA4y"},      // 0xC4 x < Äy
+                      OrderRow{"StrayByteNotUpperCased", "\xC3\xA4", "\xE4"}, // Ä (C4) < 0xE4
+                      OrderRow{"StrayByteBeforeCyrillic", "\xFF", "\xD0\x90"}), // 0xFF < А
     RowName<OrderRow>);
 
 struct UpperRow
