@@ -305,6 +305,9 @@ void TMainForm::FormCreate()
         m_startupFailed = true;
         return;
     }
+    m_library.FindFurtherGroups();
+    for (const std::string &group : m_library.FurtherGroups)
+        ComboBox1->addItem(platform::DisplayText(group));
     m_library.PictureFiles.clear();
 }
 

@@ -50,7 +50,7 @@ void TMainForm::ApplySavedGroup()
     if (!index)
         return;
     // Entries beyond the list select the first; negative ones select none.
-    ComboBox1->setCurrentIndex(*index > 1 ? 0 : *index < 0 ? -1 : *index);
+    ComboBox1->setCurrentIndex(*index >= ComboBox1->count() ? 0 : *index < 0 ? -1 : *index);
     m_comboIndex = ComboBox1->currentIndex();
 }
 

@@ -9,7 +9,7 @@ packages=(
     fonts-liberation2 fonts-dejavu-core
     xvfb xauth xdg-utils x11-utils xdotool
     dbus at-spi2-core python3-pyatspi
-    desktop-file-utils appstream dpkg-dev
+    desktop-file-utils appstream dpkg-dev poppler-utils
 )
 
 missing=()

@@ -17,7 +17,6 @@ namespace signlib {
 namespace {
 
 constexpr std::size_t MaxLineLength = 4096;
-constexpr const char *CatalogueName = "text.txt";
 
 void CutLine(std::string &line)
 {

@@ -1,5 +1,6 @@
 #include "signlib/signlibrary.h"
 
+#include "signlib/nameorder.h"
 #include "signlib/text.h"
 
 #include <cerrno>
@@ -8,8 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace signlib {
 
@@ -40,7 +43,7 @@ std::string WorkingDirectory()
     }
 }
 
-// Symbolic links are followed, so a link to a folder is skipped like the folder itself.
+// Symbolic links are followed, so a link to a folder counts as the folder itself.
 bool EntryIsFolder(int folder, const dirent &entry)
 {
     if (entry.d_type == DT_DIR)
@@ -83,12 +86,41 @@ std::string SignLibrary::CheckGroupFolders()
     return {};
 }
 
+void SignLibrary::FindFurtherGroups()
+{
+    FurtherGroups.clear();
+    const std::string pictures = BaseDir + PicturesFolder;
+    DIR *listing = ::opendir(pictures.c_str());
+    if (listing == nullptr)
+        return;
+    const int folder = ::dirfd(listing);
+    while (const dirent *entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.front() == '.' || !EntryIsFolder(folder, *entry))
+            continue;
+        const std::string relative = PicturesFolder + std::string(1, PathDelimiter) + name;
+        if (relative == DangerSignsFolder || relative == NewSignsFolder)
+            continue;
+        struct stat catalogue = {};
+        if (::fstatat(folder, (name + PathDelimiter + CatalogueName).c_str(), &catalogue, 0) == 0 &&
+            S_ISREG(catalogue.st_mode))
+            FurtherGroups.push_back(name);
+    }
+    ::closedir(listing);
+    std::sort(FurtherGroups.begin(), FurtherGroups.end(), NameLess);
+}
+
 void SignLibrary::SelectGroup(int index)
 {
-    if (index == 0)
+    if (index == 0) {
         CurrentGroupDir = DangerSignsDir;
-    else if (index == 1)
+    } else if (index == 1) {
         CurrentGroupDir = NewSignsDir;
+    } else if (index >= FirstFurtherGroup &&
+               std::size_t(index - FirstFurtherGroup) < FurtherGroups.size()) {
+        CurrentGroupDir = BaseDir + PicturesFolder + PathDelimiter +
+                          FurtherGroups[std::size_t(index - FirstFurtherGroup)];
+    }
 }
 
 void SignLibrary::FindPictureFiles(std::string dir, const std::string &acceptText)
@@ -101,14 +133,19 @@ void SignLibrary::FindPictureFiles(std::string dir, const std::string &acceptTex
     if (listing == nullptr)
         return;
     const int folder = ::dirfd(listing);
+    std::vector<std::string> names;
     while (const dirent *entry = ::readdir(listing)) {
         if (EntryIsFolder(folder, *entry))
             continue;
         const std::string extension = LowerAsciiLetters(Extension(entry->d_name));
         if (!extension.empty() && acceptText.find(extension) != std::string::npos)
-            PictureFiles.push_back(dir + entry->d_name);
+            names.emplace_back(entry->d_name);
     }
     ::closedir(listing);
+    // The file system lists in hash order; users know their folders sorted by name.
+    std::sort(names.begin(), names.end(), NameLess);
+    for (const std::string &name : names)
+        PictureFiles.push_back(dir + name);
 }
 
 std::string MissingFolderMessage(const std::string &folder)

@@ -9,8 +9,13 @@ namespace signlib {
 // The separator of every path the library builds.
 inline constexpr char PathDelimiter = '/';
 
+inline constexpr const char *PicturesFolder = "Bilder";
 inline constexpr const char *DangerSignsFolder = "Bilder/Allgemeine und Besondere Gefahrzeichen";
 inline constexpr const char *NewSignsFolder = "Bilder/Neue Verkehrszeichen seit 2020";
+// A group's answer catalogue, in its folder.
+inline constexpr const char *CatalogueName = "text.txt";
+// Groups 0 and 1 are the two above; the further groups follow them.
+inline constexpr int FirstFurtherGroup = 2;
 
 struct AnswerListResult
 {
@@ -45,12 +50,18 @@ public:
     // first of them that is not a folder (NewSignsDir is tested first), else "".
     std::string CheckGroupFolders();
 
-    // 0 selects DangerSignsDir, 1 NewSignsDir; every other index keeps CurrentGroupDir.
+    // Fills FurtherGroups from the folders directly under BaseDir's "Bilder" that hold a
+    // catalogue, besides the two above, in name order (NameLess). Names beginning with a dot
+    // are no groups; a link to a folder counts as the folder.
+    void FindFurtherGroups();
+
+    // 0 selects DangerSignsDir, 1 NewSignsDir, 2 and on the further groups in their order;
+    // every other index keeps CurrentGroupDir.
     void SelectGroup(int index);
 
     // Replaces PictureFiles by the non-folder entries of dir whose lower-cased extension occurs
-    // in acceptText, in the file system's listing order. With ".jpg", "a.JPG", "b.jp", "c.j"
-    // and "d." are taken, "e.jpeg" and "text.txt" are not.
+    // in acceptText, in name order (NameLess). With ".jpg", "a.JPG", "b.jp", "c.j" and "d." are
+    // taken, "e.jpeg" and "text.txt" are not.
     void FindPictureFiles(std::string dir, const std::string &acceptText);
 
     // Reads CurrentGroupDir's catalogue and builds the answer list for one picture. The last
@@ -68,6 +79,8 @@ public:
     std::string BaseDir;
     std::string NewSignsDir;
     std::string DangerSignsDir;
+    // Folder names of the further groups, as the file system holds them.
+    std::vector<std::string> FurtherGroups;
     std::string CurrentGroupDir;
     std::vector<std::string> PictureFiles;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ std::string LowerAsciiLetters(std::string_view text);
 
 // From the last dot to the end, dot included; empty without a dot: "a.b.JPG" -> ".JPG".
 std::string Extension(std::string_view fileName);
+
+// Decodes the UTF-8 sequence that starts at bytes[i] (i < size) into codePoint and yields its
+// length, or 0 when no well-formed sequence starts there: "\xC3\x84" -> U+00C4, length 2.
+std::size_t DecodeUtf8(std::string_view bytes, std::size_t i, char32_t &codePoint);
 
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, nothing
 // above U+10FFFF). A catalogue that is shows as UTF-8, any other as Windows-1252.

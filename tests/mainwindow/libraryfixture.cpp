@@ -37,18 +37,44 @@ std::string LibraryFixture::PicturePath(int group, const std::string &name) cons
     return GroupDir(group) + "/" + name;
 }
 
+namespace {
+
+void WritePicture(const std::string &path, int width, int height, QRgb colour)
+{
+    testsupport::WriteJpeg(
+        path, width, height,
+        [=](int x, int y) { return x < width / 2 && y < height / 2 ? qRgb(0, 0, 0) : colour; },
+        {.quality = 95, .sampling = testsupport::Sampling::Yuv444});
+}
+
+} // namespace
+
 void LibraryFixture::AddPicture(int group, const std::string &name, int width, int height,
                                 QRgb colour) const
 {
-    testsupport::WriteJpeg(
-        PicturePath(group, name), width, height,
-        [=](int x, int y) { return x < width / 2 && y < height / 2 ? qRgb(0, 0, 0) : colour; },
-        {.quality = 95, .sampling = testsupport::Sampling::Yuv444});
+    WritePicture(PicturePath(group, name), width, height, colour);
 }
 
 void LibraryFixture::WriteCatalogue(int group, const std::string &text) const
 {
     testsupport::WriteText(GroupDir(group) + "/text.txt", text);
+}
+
+std::string LibraryFixture::FurtherGroupDir(const std::string &group) const
+{
+    return Base() + signlib::PicturesFolder + "/" + group;
+}
+
+void LibraryFixture::AddFurtherPicture(const std::string &group, const std::string &name) const
+{
+    std::filesystem::create_directories(FurtherGroupDir(group));
+    WritePicture(FurtherGroupDir(group) + "/" + name, 60, 50, 0xff3366cc);
+}
+
+void LibraryFixture::WriteFurtherCatalogue(const std::string &group, const std::string &text) const
+{
+    std::filesystem::create_directories(FurtherGroupDir(group));
+    testsupport::WriteText(FurtherGroupDir(group) + "/text.txt", text);
 }
 
 void LibraryFixture::WriteSettings(const std::string &text) const

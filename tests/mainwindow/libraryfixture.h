@@ -29,6 +29,11 @@ public:
     void AddPicture(int group, const std::string &name, int width = 60, int height = 50,
                     QRgb colour = 0xff3366cc) const;
     void WriteCatalogue(int group, const std::string &text) const;
+
+    // A further group's folder under Bilder/, by its name, and the same for its pictures.
+    std::string FurtherGroupDir(const std::string &group) const;
+    void AddFurtherPicture(const std::string &group, const std::string &name) const;
+    void WriteFurtherCatalogue(const std::string &group, const std::string &text) const;
     void WriteSettings(const std::string &text) const;
     std::string ReadSettings() const;
 

@@ -1,6 +1,7 @@
 #include "signlib/platformerror.h"
 #include "signlib/signlibrary.h"
 
+#include "rowname.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,10 @@ namespace {
 using signlib::AnswerListResult;
 using signlib::AnswerVerdict;
 using signlib::SignLibrary;
+using signlib::testing::RowName;
 using signlib::testing::TempFolder;
 
 using Lines = std::vector<std::string>;
-
-template<typename Row> std::string RowName(const ::testing::TestParamInfo<Row> &info)
-{
-    return info.param.name;
-}
 
 std::string Question(const std::string &signNumber)
 {

@@ -1,5 +1,6 @@
 #include "signlib/signlibrary.h"
 
+#include "rowname.h"
 #include "tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 namespace {
 
 using signlib::SignLibrary;
+using signlib::testing::RowName;
 using signlib::testing::TempFolder;
 
 const std::string NewSigns = "Bilder/Neue Verkehrszeichen seit 2020";
@@ -23,11 +25,6 @@ const std::string DangerSigns = "Bilder/Allgemeine und Besondere Gefahrzeichen";
 std::string FolderMessage(const std::string &dir)
 {
     return "Verzeichnis: " + dir + "/\r\nist nicht vorhanden!\r\n\t\tDas Programm wird beendet.";
-}
-
-template<typename Row> std::string RowName(const ::testing::TestParamInfo<Row> &info)
-{
-    return info.param.name;
 }
 
 // BaseDir
@@ -132,13 +129,116 @@ INSTANTIATE_TEST_SUITE_P(
         GroupFoldersRow{"DangerInOtherLetterCase", Entry::Folder, Entry::WrongCase, DangerSigns}),
     RowName<GroupFoldersRow>);
 
+// FindFurtherGroups
+
+enum class GroupEntry {
+    WithCatalogue,
+    WithoutCatalogue,   // a folder holding pictures only
+    CatalogueIsAFolder, // "text.txt" is a folder
+    File,               // a file named like a group
+    LinkToGroup,        // a link to a folder with a catalogue elsewhere
+    DanglingLink,
+};
+
+struct FurtherGroupsRow
+{
+    std::string name;
+    std::vector<std::pair<std::string, GroupEntry>> entries;
+    std::vector<std::string> groups;
+};
+
+class FindFurtherGroups : public ::testing::TestWithParam<FurtherGroupsRow>
+{};
+
+TEST_P(FindFurtherGroups, TakesFoldersWithACatalogueInNameOrder)
+{
+    const TempFolder root;
+    for (const std::string &group : {NewSigns, DangerSigns})
+        root.writeFile(group + "/text.txt", "101\tEins\r\n");
+    root.writeFile("elsewhere/text.txt", "");
+    for (const auto &[name, kind] : GetParam().entries) {
+        const std::string relative = "Bilder/" + name;
+        switch (kind) {
+        case GroupEntry::WithCatalogue:
+            root.writeFile(relative + "/text.txt", "");
+            break;
+        case GroupEntry::WithoutCatalogue:
+            root.writeFile(relative + "/101.jpg", "");
+            break;
+        case GroupEntry::CatalogueIsAFolder:
+            root.makeFolder(relative + "/text.txt");
+            break;
+        case GroupEntry::File:
+            root.writeFile(relative, "101\tEins\r\n");
+            break;
+        case GroupEntry::LinkToGroup:
+            std::filesystem::create_directory_symlink(root.path() + "/elsewhere",
+                                                      root.path() + "/" + relative);
+            break;
+        case GroupEntry::DanglingLink:
+            std::filesystem::create_directory_symlink(root.path() + "/missing",
+                                                      root.path() + "/" + relative);
+            break;
+        }
+    }
+
+    SignLibrary library;
+    library.BaseDir = root.path() + "/";
+    library.FurtherGroups = {"from before"};
+    library.FindFurtherGroups();
+    EXPECT_EQ(library.FurtherGroups, GetParam().groups);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FindFurtherGroups,
+    ::testing::Values(FurtherGroupsRow{"OnlyTheTwoGroups", {}, {}},
+                      FurtherGroupsRow{"InNameOrder",
+                                       {{"Vorschriftzeichen", GroupEntry::WithCatalogue},
+                                        {"Richtzeichen", GroupEntry::WithCatalogue},
+                                        {"Zusatzzeichen", GroupEntry::WithCatalogue},
+                                        {"Verkehrseinrichtungen", GroupEntry::WithCatalogue}},
+                                       {"Richtzeichen", "Verkehrseinrichtungen",
+                                        "Vorschriftzeichen", "Zusatzzeichen"}},
+                      FurtherGroupsRow{"LetterCaseIgnored",
+                                       {{"zebra", GroupEntry::WithCatalogue},
+                                        {"\xC3\x84pfel", GroupEntry::WithCatalogue}, // Äpfel
+                                        {"Apfel", GroupEntry::WithCatalogue},
+                                        {"_eigene", GroupEntry::WithCatalogue}},
+                                       {"Apfel", "zebra", "_eigene", "\xC3\x84pfel"}},
+                      FurtherGroupsRow{"DotFoldersAreNoGroups",
+                                       {{".versteckt", GroupEntry::WithCatalogue},
+                                        {"..alt", GroupEntry::WithCatalogue},
+                                        {"Sichtbar", GroupEntry::WithCatalogue}},
+                                       {"Sichtbar"}},
+                      FurtherGroupsRow{"FoldersWithoutCatalogue",
+                                       {{"Entwurf", GroupEntry::WithoutCatalogue},
+                                        {"Verzeichnis", GroupEntry::CatalogueIsAFolder}},
+                                       {}},
+                      FurtherGroupsRow{
+                          "FileNamedLikeAFolder", {{"Richtzeichen", GroupEntry::File}}, {}},
+                      FurtherGroupsRow{"LinkToAFolderIsAGroup",
+                                       {{"Verlinkt", GroupEntry::LinkToGroup},
+                                        {"Ins Leere", GroupEntry::DanglingLink}},
+                                       {"Verlinkt"}}),
+    RowName<FurtherGroupsRow>);
+
+TEST(FindFurtherGroupsWithoutLibrary, FindsNone)
+{
+    const TempFolder root;
+    SignLibrary library;
+    library.BaseDir = root.path() + "/";
+    library.FindFurtherGroups();
+    EXPECT_TRUE(library.FurtherGroups.empty());
+}
+
 // SelectGroup
 
 struct SelectGroupRow
 {
     std::string name;
+    std::vector<std::string> furtherGroups;
     std::vector<int> indices;
-    // "danger", "new" or "" for the expected CurrentGroupDir.
+    // "danger", "new", a further group's folder name, or "" for the expected CurrentGroupDir.
     std::string expected;
 };
 
@@ -148,25 +248,36 @@ class SelectGroup : public ::testing::TestWithParam<SelectGroupRow>
 TEST_P(SelectGroup, MapsIndexToFolder)
 {
     SignLibrary library;
+    library.BaseDir = "/lib/";
     library.DangerSignsDir = "/lib/Bilder/Allgemeine und Besondere Gefahrzeichen";
     library.NewSignsDir = "/lib/Bilder/Neue Verkehrszeichen seit 2020";
+    library.FurtherGroups = GetParam().furtherGroups;
     for (int index : GetParam().indices)
         library.SelectGroup(index);
     const std::string &expected = GetParam().expected;
     EXPECT_EQ(library.CurrentGroupDir, expected == "danger" ? library.DangerSignsDir
                                        : expected == "new"  ? library.NewSignsDir
-                                                            : std::string());
+                                       : expected.empty()   ? std::string()
+                                                            : "/lib/Bilder/" + expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SelectGroup,
-                         ::testing::Values(SelectGroupRow{"Zero", {0}, "danger"},
-                                           SelectGroupRow{"One", {1}, "new"},
-                                           SelectGroupRow{"NoneSelectedStaysEmpty", {-1}, ""},
-                                           SelectGroupRow{"TwoStaysEmpty", {2}, ""},
-                                           SelectGroupRow{"NoneSelectedKeeps", {1, -1}, "new"},
-                                           SelectGroupRow{"TwoKeeps", {0, 2}, "danger"},
-                                           SelectGroupRow{"Switch", {1, 0}, "danger"}),
-                         RowName<SelectGroupRow>);
+const std::vector<std::string> TwoFurther = {"Richtzeichen", "Zusatzzeichen"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SelectGroup,
+    ::testing::Values(SelectGroupRow{"Zero", {}, {0}, "danger"},
+                      SelectGroupRow{"One", {}, {1}, "new"},
+                      SelectGroupRow{"NoneSelectedStaysEmpty", {}, {-1}, ""},
+                      SelectGroupRow{"TwoStaysEmpty", {}, {2}, ""},
+                      SelectGroupRow{"NoneSelectedKeeps", {}, {1, -1}, "new"},
+                      SelectGroupRow{"TwoKeeps", {}, {0, 2}, "danger"},
+                      SelectGroupRow{"Switch", {}, {1, 0}, "danger"},
+                      SelectGroupRow{"FirstFurther", TwoFurther, {2}, "Richtzeichen"},
+                      SelectGroupRow{"LastFurther", TwoFurther, {0, 3}, "Zusatzzeichen"},
+                      SelectGroupRow{"BeyondTheLastKeeps", TwoFurther, {3, 4}, "Zusatzzeichen"},
+                      SelectGroupRow{"BackToTheFirst", TwoFurther, {2, 0}, "danger"},
+                      SelectGroupRow{"FurtherThenNone", TwoFurther, {2, -1}, "Richtzeichen"}),
+    RowName<SelectGroupRow>);
 
 // FindPictureFiles
 
@@ -212,16 +323,11 @@ void MakeEntries(const TempFolder &root, const std::string &relative)
     }
 }
 
-std::vector<std::string> Sorted(std::vector<std::string> paths)
-{
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
-
 struct PictureFilesRow
 {
     std::string name;
     std::string acceptText;
+    // In the order of the list.
     std::vector<std::string> taken;
 };
 
@@ -243,7 +349,7 @@ TEST_P(FindPictureFiles, TakesFilesByExtension)
     const std::vector<std::string> withoutSeparator = library.PictureFiles;
     library.FindPictureFiles(dir + "/", GetParam().acceptText);
 
-    EXPECT_EQ(Sorted(withoutSeparator), Sorted(expected));
+    EXPECT_EQ(withoutSeparator, expected);
     EXPECT_EQ(library.PictureFiles, withoutSeparator);
 }
 
@@ -251,11 +357,42 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, FindPictureFiles,
     ::testing::Values(PictureFilesRow{"Pictures",
                                       ".jpg",
-                                      {"101.jpg", "102.JPG", "103.Jpg", "104.jp", "105.j",
-                                       "archiv.alt.jpg", "x.", ".jpg", "110.jpg", "111.\xC4.JPG"}},
+                                      {".jpg", "101.jpg", "102.JPG", "103.Jpg", "104.jp", "105.j",
+                                       "110.jpg", "111.\xC4.JPG", "archiv.alt.jpg", "x."}},
                       PictureFilesRow{"OtherAcceptText", ".txt", {"text.txt", "x."}},
                       PictureFilesRow{"EmptyAcceptText", "", {}}),
     RowName<PictureFilesRow>);
+
+// Files are created out of order, so that neither creation nor byte order can pass for it.
+TEST(FindPictureFilesOrder, ListsByUpperCasedName)
+{
+    const std::vector<std::string> inOrder = {
+        "101-10.jpg",
+        "101-14.jpg",
+        "101-51.jpg",
+        "101.jpg",
+        "1010-68.jpg",
+        "102.jpg",
+        "a.jp",
+        "A.jpg",
+        "b.jpg",
+        "_x.jpg",
+        "\xC3\xA4rger.jpg",      // ärger, after the capitals and the underscore as Ä
+        "\xC3\x9F.jpg",          // ß, which has no simple capital
+        "\xD0\xB6\xD0\xB0.jpg"}; // жа
+    const TempFolder root;
+    const std::string dir = root.makeFolder("group");
+    for (const std::size_t i : {6, 1, 11, 3, 9, 0, 12, 4, 8, 2, 10, 7, 5})
+        root.writeFile("group/" + inOrder[i], "");
+
+    SignLibrary library;
+    library.FindPictureFiles(dir, ".jpg");
+
+    std::vector<std::string> names;
+    for (const std::string &path : library.PictureFiles)
+        names.push_back(path.substr(dir.size() + 1));
+    EXPECT_EQ(names, inOrder);
+}
 
 TEST(FindPictureFilesCalls, ReplaceTheList)
 {
@@ -271,7 +408,7 @@ TEST(FindPictureFilesCalls, ReplaceTheList)
 
     SignLibrary library;
     library.FindPictureFiles(full, ".jpg");
-    ASSERT_EQ(Sorted(library.PictureFiles),
+    ASSERT_EQ(library.PictureFiles,
               (std::vector<std::string>{full + "/101.jpg", full + "/102.jpg"}));
 
     library.FindPictureFiles(catalogueOnly, ".jpg");

@@ -1,6 +1,8 @@
 #include "signlib/platformerror.h"
 #include "signlib/text.h"
 
+#include "rowname.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,10 +12,7 @@ using namespace std::string_literals;
 
 namespace {
 
-template<typename Row> std::string RowName(const ::testing::TestParamInfo<Row> &info)
-{
-    return info.param.name;
-}
+using signlib::testing::RowName;
 
 // Trim, IsBlank, LowerAsciiLetters and Extension on the same inputs.
 

@@ -11,6 +11,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVariant>
@@ -43,6 +44,20 @@ bool embedImages(QTextDocument &document)
         }
     }
     return true;
+}
+
+// A ligature puts one glyph for "fl" or "ff" into the text layer, so that searching the document
+// for "Auflösen" or "öffnen" finds nothing and copying yields U+FB02; it would also join letters
+// across the parts of a compound. A letter spacing of 100 % changes no advance but turns
+// ligatures off in the shaper.
+void noLigatures(QTextDocument &document)
+{
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    QTextCharFormat spacing;
+    spacing.setFontLetterSpacingType(QFont::PercentageSpacing);
+    spacing.setFontLetterSpacing(100);
+    all.mergeCharFormat(spacing);
 }
 
 // The writer stamps the time of the run into the document information; blanking that entry
@@ -98,6 +113,7 @@ int main(int argc, char *argv[])
     document.setHtml(QString::fromUtf8(source.readAll()));
     if (!embedImages(document))
         return 1;
+    noLigatures(document);
 
     QPdfWriter writer(outPath);
     writer.setTitle(QStringLiteral("Lotsmar – Hilfe"));

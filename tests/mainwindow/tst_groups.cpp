@@ -1,0 +1,179 @@
+// Further groups: folders under Bilder/ besides the two groups that hold a catalogue. They are
+// listed after the two, chosen like them and stored like them.
+#include "libraryfixture.h"
+
+#include "gallery/thumbnailcontrol.h"
+#include "mainwindow/controls.h"
+#include "mainwindow/mainform.h"
+#include "support/jpegfiles.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QComboBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Uebungen = QStringLiteral("Übungen");
+
+// The two groups, two further groups with pictures, one with a catalogue only, and folders and
+// a file that are no groups.
+void FillLibrary(const LibraryFixture &library)
+{
+    library.AddPicture(0, "101.jpg");
+    library.WriteCatalogue(0, "101\tGefahrstelle\r\n");
+    library.AddPicture(1, "1010-69.jpg");
+    library.WriteCatalogue(1, "1010-69\tNeu\r\n");
+
+    for (const char *key : {"209-20", "206", "205"})
+        library.AddFurtherPicture("Vorschriftzeichen", std::string(key) + ".jpg");
+    library.WriteFurtherCatalogue("Vorschriftzeichen",
+                                  "205\tVorfahrt gew\xE4hren.\r\n206\tHalt. Vorfahrt gew\xE4hren."
+                                  "\r\n209-20\tVorgeschriebene Fahrtrichtung rechts\r\n");
+    library.AddFurtherPicture("Richtzeichen", "306.jpg");
+    library.WriteFurtherCatalogue("Richtzeichen", "306\tVorfahrtstraße\r\n");
+    library.WriteFurtherCatalogue("Übungen", "");
+
+    library.WriteFurtherCatalogue(".versteckt", "1\tEins\r\n");
+    library.AddFurtherPicture("Entwurf", "1.jpg");
+    testsupport::WriteText(library.FurtherGroupDir("Zusatzzeichen"), "1\tEins\r\n");
+}
+
+QString AccessibleName(QObject *object)
+{
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(object);
+    return interface ? interface->text(QAccessible::Name) : QString();
+}
+
+// Opens the selector's list with a click and clicks the entry.
+void PickGroup(TMainForm &form, int index)
+{
+    QTest::mouseClick(form.ComboBox1, Qt::LeftButton);
+    QAbstractItemView *list = form.ComboBox1->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    const QPoint entry = list->visualRect(list->model()->index(index, 0)).center();
+    QTest::mouseMove(list->viewport(), entry);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
+}
+
+class FurtherGroups : public ShownFormTest
+{
+protected:
+    void SetUp() override
+    {
+        FillLibrary(m_library);
+        ShowForm();
+    }
+
+    void clickRow(const QString &meaning)
+    {
+        AnswerListBox *list = form().ListBox1;
+        const QList<QListWidgetItem *> items = list->findItems(meaning, Qt::MatchStartsWith);
+        ASSERT_EQ(items.size(), 1) << meaning.toStdString();
+        list->scrollToItem(items.front());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->indexFromItem(items.front())).center());
+    }
+};
+
+} // namespace
+
+TEST_F(FurtherGroups, FollowTheTwoGroupsInNameOrder)
+{
+    QStringList entries;
+    for (int i = 0; i < form().ComboBox1->count(); ++i)
+        entries << form().ComboBox1->itemText(i);
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Allgemeine und besondere Gefahrzeichen"),
+                                    QStringLiteral("Neue Verkehrszeichen seit 2020"),
+                                    QStringLiteral("Richtzeichen"),
+                                    QStringLiteral("Vorschriftzeichen"), Uebungen}));
+    EXPECT_EQ(form().ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(form().StatusBar1->currentMessage(),
+              QStringLiteral("      1 Allgemeine und besondere Gefahrzeichen"));
+}
+
+TEST_F(FurtherGroups, GalleryAndQuizWorkAsForTheTwoGroups)
+{
+    PickGroup(form(), 3);
+    ASSERT_EQ(form().ComboBox1->currentIndex(), 3);
+    EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      3 Vorschriftzeichen"));
+    EXPECT_EQ(AccessibleName(form().ComboBox1), QStringLiteral("Vorschriftzeichen"));
+    const std::string dir = m_library.FurtherGroupDir("Vorschriftzeichen") + "/";
+    EXPECT_EQ(form().library().PictureFiles,
+              (std::vector<std::string>{dir + "205.jpg", dir + "206.jpg", dir + "209-20.jpg"}));
+    ASSERT_EQ(form().thumbnails().size(), 3u);
+
+    QTest::mouseClick(form().thumbnails()[1], Qt::LeftButton);
+    ASSERT_TRUE(form().ScrollBox1->isHidden());
+    EXPECT_EQ(form().Label1->text(), QStringLiteral("Was bedeutet dieses Schild (Zeichen 206) ?"));
+    ASSERT_EQ(form().ListBox1->count(), 3);
+
+    clickRow(QStringLiteral("Vorfahrt gewähren."));
+    EXPECT_FALSE(form().FalschImage->isHidden());
+    EXPECT_EQ(form().Memo2->toPlainText(), QStringLiteral("Vorfahrt gewähren."));
+    clickRow(QStringLiteral("Halt. Vorfahrt gewähren."));
+    EXPECT_FALSE(form().RichtigImage->isHidden());
+    EXPECT_TRUE(form().FalschImage->isHidden());
+
+    QTest::mouseClick(form().ZurueckBtn, Qt::LeftButton);
+    EXPECT_FALSE(form().ScrollBox1->isHidden());
+    EXPECT_EQ(form().thumbnails().size(), 3u);
+    EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      3 Vorschriftzeichen"));
+
+    PickGroup(form(), 4);
+    EXPECT_TRUE(form().thumbnails().empty());
+    EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      0 ") + Uebungen);
+}
+
+TEST(FurtherGroupSettings, ThePickedGroupIsStoredAndSelectedAtTheNextStart)
+{
+    LibraryFixture library;
+    FillLibrary(library);
+    {
+        TMainForm form;
+        ShowUntilFirstPaint(form);
+        PickGroup(form, 2);
+        EXPECT_EQ(form.StatusBar1->currentMessage(), QStringLiteral("      1 Richtzeichen"));
+    }
+    EXPECT_EQ(library.ReadSettings(), "[Einstellung]\nAuswahl=2\nGroesse=769x713\n");
+    TMainForm form;
+    ShowUntilFirstPaint(form);
+    EXPECT_EQ(form.ComboBox1->currentIndex(), 2);
+    EXPECT_EQ(form.StatusBar1->currentMessage(), QStringLiteral("      1 Richtzeichen"));
+}
+
+struct StoredGroupCase
+{
+    const char *stored;
+    int selected;
+    const char *status; // nullptr: none
+};
+
+class StoredFurtherGroup : public ::testing::TestWithParam<StoredGroupCase>
+{};
+
+TEST_P(StoredFurtherGroup, SelectsTheEntryOrTheFirstBeyondTheLast)
+{
+    const StoredGroupCase &c = GetParam();
+    LibraryFixture library;
+    FillLibrary(library);
+    library.WriteSettings(std::string("[Einstellung]\nAuswahl=") + c.stored + "\n");
+    TMainForm form;
+    ShowUntilFirstPaint(form);
+    EXPECT_EQ(form.ComboBox1->currentIndex(), c.selected);
+    EXPECT_EQ(form.StatusBar1->currentMessage(),
+              c.status ? QString::fromUtf8(c.status) : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , StoredFurtherGroup,
+    ::testing::Values(StoredGroupCase{"3", 3, "      3 Vorschriftzeichen"},
+                      StoredGroupCase{"4", 4, "      0 Übungen"},
+                      StoredGroupCase{"5", 0, "      1 Allgemeine und besondere Gefahrzeichen"},
+                      StoredGroupCase{"-1", -1, nullptr}));

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace signlib::testing {
+
+// Names a table's test after its row, whose first member is the row's name.
+template<typename Row> std::string RowName(const ::testing::TestParamInfo<Row> &info)
+{
+    return info.param.name;
+}
+
+} // namespace signlib::testing
