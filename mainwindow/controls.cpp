@@ -15,9 +15,17 @@ ImageControl::ImageControl(QWidget *parent) : QWidget(parent) {}
 void ImageControl::setPicture(const QImage &picture)
 {
     m_picture = picture;
+    m_highDpiPicture = QImage();
     updateShown();
     if (m_autoSize && !m_picture.isNull())
         resize(m_picture.size());
+    update();
+}
+
+void ImageControl::setHighDpiPicture(const QImage &picture)
+{
+    m_highDpiPicture = picture;
+    updateShown();
     update();
 }
 
@@ -28,22 +36,31 @@ void ImageControl::setTransparent(bool transparent)
     update();
 }
 
-void ImageControl::updateShown()
+namespace {
+
+// The colour of the bottom-left pixel is see-through.
+QImage withoutKeyColour(const QImage &picture)
 {
-    if (!m_transparent || m_picture.isNull()) {
-        m_shown = m_picture;
-        return;
-    }
-    // The colour of the bottom-left pixel is see-through.
-    m_shown = m_picture.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = m_shown.pixel(0, m_shown.height() - 1) | 0xFF000000u;
-    for (int y = 0; y < m_shown.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(m_shown.scanLine(y));
-        for (int x = 0; x < m_shown.width(); ++x) {
+    QImage shown = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = shown.pixel(0, shown.height() - 1) | 0xFF000000u;
+    for (int y = 0; y < shown.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(shown.scanLine(y));
+        for (int x = 0; x < shown.width(); ++x) {
             if ((line[x] | 0xFF000000u) == key)
                 line[x] = 0;
         }
     }
+    return shown;
+}
+
+} // namespace
+
+void ImageControl::updateShown()
+{
+    const bool keyed = m_transparent && !m_picture.isNull();
+    m_shown = keyed ? withoutKeyColour(m_picture) : m_picture;
+    m_highDpiShown = keyed && !m_highDpiPicture.isNull() ? withoutKeyColour(m_highDpiPicture)
+                                                         : m_highDpiPicture;
 }
 
 void ImageControl::paintEvent(QPaintEvent *)
@@ -51,6 +68,12 @@ void ImageControl::paintEvent(QPaintEvent *)
     if (m_shown.isNull())
         return;
     QPainter painter(this);
+    if (devicePixelRatioF() > 1.0 && !m_highDpiShown.isNull()) {
+        // Drawn at its logical size: pixel for pixel at ratio 2, smoothly scaled between.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(0, 0, m_highDpiShown);
+        return;
+    }
     painter.drawImage(0, 0, m_shown);
 }
 

@@ -13,7 +13,8 @@
 // window needs.
 
 // A picture shown 1:1 from its top-left corner. With autoSize it takes the picture's size; when
-// transparent, the pixels of the bottom-left pixel's colour are not drawn.
+// transparent, the pixels of the bottom-left pixel's colour are not drawn. On a screen of a
+// device pixel ratio above 1 it shows the picture's high-resolution version where it has one.
 class ImageControl : public QWidget
 {
     Q_OBJECT
@@ -21,8 +22,12 @@ class ImageControl : public QWidget
 public:
     explicit ImageControl(QWidget *parent = nullptr);
 
+    // Also drops the high-resolution version of the previous picture.
     void setPicture(const QImage &picture);
     const QImage &picture() const { return m_picture; }
+    // The same picture at twice the size (its device pixel ratio set to 2).
+    void setHighDpiPicture(const QImage &picture);
+    const QImage &highDpiPicture() const { return m_highDpiPicture; }
     void setAutoSize(bool autoSize) { m_autoSize = autoSize; }
     bool autoSize() const { return m_autoSize; }
     void setTransparent(bool transparent);
@@ -40,6 +45,8 @@ private:
 
     QImage m_picture;
     QImage m_shown;
+    QImage m_highDpiPicture;
+    QImage m_highDpiShown;
     bool m_autoSize = false;
     bool m_transparent = false;
     bool m_pressed = false;

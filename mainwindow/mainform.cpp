@@ -40,6 +40,28 @@ void SetColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
     widget->setPalette(palette);
 }
 
+// A picture drawn at twice the size for screens of device pixel ratio 2.
+QImage HighDpiPicture(const QString &path)
+{
+    QImage picture(path);
+    picture.setDevicePixelRatio(2.0);
+    return picture;
+}
+
+// The button draws the bottom-left pixel of its picture see-through; at twice the size the
+// square of pixels that stands for it.
+QImage WithSeeThroughCorner(const QImage &picture)
+{
+    QImage shown = picture.convertToFormat(QImage::Format_ARGB32);
+    shown.setDevicePixelRatio(picture.devicePixelRatio());
+    const int side = qRound(picture.devicePixelRatio());
+    for (int y = shown.height() - side; y < shown.height(); ++y) {
+        for (int x = 0; x < side; ++x)
+            shown.setPixel(x, y, 0);
+    }
+    return shown;
+}
+
 } // namespace
 
 TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
@@ -170,6 +192,7 @@ void TMainForm::createControls()
     RichtigImage->setAutoSize(true);
     RichtigImage->setTransparent(true);
     RichtigImage->setPicture(QImage(QStringLiteral(":/richtig.png")));
+    RichtigImage->setHighDpiPicture(HighDpiPicture(QStringLiteral(":/richtig@2x.png")));
     RichtigImage->move(377, 76);
     RichtigImage->hide();
     m_anchors.add(RichtigImage, Anchors::Left | Anchors::Top, true);
@@ -179,6 +202,7 @@ void TMainForm::createControls()
     FalschImage->setAutoSize(true);
     FalschImage->setTransparent(true);
     FalschImage->setPicture(QImage(QStringLiteral(":/falsch.png")));
+    FalschImage->setHighDpiPicture(HighDpiPicture(QStringLiteral(":/falsch@2x.png")));
     FalschImage->move(72, 76);
     FalschImage->hide();
     m_anchors.add(FalschImage, Anchors::Left | Anchors::Top, true);
@@ -220,11 +244,16 @@ void TMainForm::createControls()
     ZeigDieAntwortBtn = new QPushButton;
     name(ZeigDieAntwortBtn, "ZeigDieAntwortBtn");
     {
+        // The icon holds both sizes and hands each screen the one for its pixel ratio.
         const QImage face(QStringLiteral(":/zeigantwort.png"));
-        QImage shown = face.convertToFormat(QImage::Format_ARGB32);
-        if (!shown.isNull())
-            shown.setPixel(0, shown.height() - 1, 0); // the see-through bottom-left pixel
-        ZeigDieAntwortBtn->setIcon(QIcon(QPixmap::fromImage(shown)));
+        QIcon icon;
+        for (QImage picture : {face, HighDpiPicture(QStringLiteral(":/zeigantwort@2x.png"))}) {
+            if (picture.isNull())
+                continue;
+            picture = WithSeeThroughCorner(picture);
+            icon.addPixmap(QPixmap::fromImage(picture));
+        }
+        ZeigDieAntwortBtn->setIcon(icon);
         ZeigDieAntwortBtn->setIconSize(face.isNull() ? QSize(240, 30) : face.size());
     }
     // Enter in the quiz view reaches this button from wherever the focus is.

@@ -1,5 +1,6 @@
-// The gallery on a screen of device pixel ratio 2: logical geometry as on any screen, tiles
-// sampled at the device resolution and painted without rescaling.
+// The window on a screen of device pixel ratio 2: logical geometry as on any screen, tiles
+// sampled at the device resolution and painted without rescaling, the window's own pictures
+// drawn from their double-size versions.
 #include "libraryfixture.h"
 
 #include "gallery/thumbnail.h"
@@ -10,11 +11,15 @@
 #include "support/jpegfiles.h"
 
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -59,5 +64,68 @@ TEST(HighDpiGallery, TilesAreSampledAndPaintedAtDeviceResolution)
         const QImage painted = tiles[i]->grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(painted.size(), QSize(248, 248)) << path;
         EXPECT_TRUE(painted == expected) << path;
+    }
+}
+
+// The verdict badges and the reveal button come from the pictures drawn at twice the size, so
+// they reach the screen pixel for pixel instead of enlarged.
+TEST(HighDpiQuiz, VerdictBadgesAreDrawnFromTheirDoubleSizePictures)
+{
+    ASSERT_EQ(qApp->devicePixelRatio(), 2.0) << "run with QT_SCALE_FACTOR=2";
+    LibraryFixture library;
+    library.AddPicture(0, "101.jpg");
+    library.AddPicture(0, "102.jpg");
+    library.WriteCatalogue(0, "101\tErste\r\n102\tZweite\r\n");
+    library.AddPicture(1, "201.jpg");
+    library.WriteCatalogue(1, "201\tDritte\r\n");
+
+    TMainForm form;
+    ShowUntilFirstPaint(form);
+    const auto &files = form.library().PictureFiles;
+    const auto first = std::find(files.begin(), files.end(), library.PicturePath(0, "101.jpg"));
+    ASSERT_NE(first, files.end());
+    QTest::mouseClick(form.thumbnails()[std::size_t(first - files.begin())], Qt::LeftButton);
+    ASSERT_FALSE(form.Panel1->isHidden());
+
+    const QImage reveal(QStringLiteral(":/zeigantwort@2x.png"));
+    const QImage button = form.ZeigDieAntwortBtn->icon().pixmap(QSize(240, 30), 2.0).toImage();
+    EXPECT_EQ(button.size(), reveal.size());
+    EXPECT_EQ(button.pixel(100, 30), reveal.pixel(100, 30));
+
+    struct Case
+    {
+        const char *meaning;
+        ImageControl *badge;
+        const char *picture;
+    };
+    for (const Case &c : {Case{"Zweite", form.FalschImage, ":/falsch@2x.png"},
+                          Case{"Erste", form.RichtigImage, ":/richtig@2x.png"}}) {
+        SCOPED_TRACE(c.meaning);
+        const QList<QListWidgetItem *> rows =
+            form.ListBox1->findItems(QLatin1String(c.meaning), Qt::MatchStartsWith);
+        ASSERT_EQ(rows.size(), 1);
+        form.ListBox1->scrollToItem(rows.front());
+        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {},
+                          form.ListBox1->visualItemRect(rows.front()).center());
+        ASSERT_FALSE(c.badge->isHidden());
+
+        const QImage expected =
+            QImage(QLatin1String(c.picture)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(expected.size(), c.badge->size() * 2);
+        const QImage painted = c.badge->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(painted.size(), expected.size());
+        // The pure white of the picture is see-through; everything else is the picture's own.
+        int compared = 0;
+        int differing = 0;
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                if (expected.pixel(x, y) == qRgb(255, 255, 255))
+                    continue;
+                ++compared;
+                differing += painted.pixel(x, y) != expected.pixel(x, y);
+            }
+        }
+        EXPECT_GT(compared, 3000);
+        EXPECT_EQ(differing, 0);
     }
 }

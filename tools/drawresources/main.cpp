@@ -75,17 +75,24 @@ int main(int argc, char *argv[])
     const QDir iconsFolder(parser.value(iconsOption));
 
     if (!parser.isSet(verifyOption)) {
-        const QList<std::pair<QString, QImage (*)()>> files = {
+        // The window's pictures at each scale they come in.
+        const QList<std::pair<QString, QImage (*)(int)>> scalable = {
             {QStringLiteral("richtig.png"), &pictures::drawRichtig},
             {QStringLiteral("falsch.png"), &pictures::drawFalsch},
             {QStringLiteral("zeigantwort.png"), &pictures::drawReveal},
-            {QStringLiteral("lotsmar.png"), &pictures::drawIcon},
         };
         try {
-            for (const auto &[name, draw] : files) {
-                if (!writePng(draw(), QDir(folder).filePath(name), err))
-                    return 1;
+            for (const auto &[name, draw] : scalable) {
+                for (const int scale : {1, 2}) {
+                    const QString path =
+                        QDir(folder).filePath(pictures::scaledFileName(name, scale));
+                    if (!writePng(draw(scale), path, err))
+                        return 1;
+                }
             }
+            if (!writePng(pictures::drawIcon(), QDir(folder).filePath(QStringLiteral("lotsmar.png")),
+                          err))
+                return 1;
             for (const int size : appicon::iconSizes()) {
                 if (!writePng(appicon::drawPng(size), iconsFolder.filePath(appicon::pngName(size)),
                               err))

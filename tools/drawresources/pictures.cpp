@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace pictures {
 
@@ -74,9 +75,9 @@ QPainterPath wordOutline(const Badge &badge)
     return placed;
 }
 
-QImage blankBadge()
+QImage blankBadge(int scale)
 {
-    QImage image(kBadgeWidth, kBadgeHeight, QImage::Format_RGB32);
+    QImage image(kBadgeWidth * scale, kBadgeHeight * scale, QImage::Format_RGB32);
     image.fill(kPureWhite);
     return image;
 }
@@ -150,11 +151,12 @@ QRect inkBounds(const QImage &image)
     return bounds;
 }
 
-// Black text without smoothing on white, baseline at row 30. Glyphs go to whole pixels; the
-// slack that widens the line goes to the word spaces, where a pixel more does not show.
-QImage renderMonoText(const QFont &font, const QString &text, int slack)
+// Black text without smoothing on white, baseline at row 30 times the scale. Glyphs go to whole
+// pixels; the slack that widens (or narrows) the line goes to the word spaces, where a pixel
+// more or less does not show.
+QImage renderMonoText(const QFont &font, const QString &text, int slack, int scale)
 {
-    QImage scratch(kRevealSize.width() + 40, 48, QImage::Format_RGB32);
+    QImage scratch((kRevealSize.width() + 40) * scale, 48 * scale, QImage::Format_RGB32);
     scratch.fill(kPureWhite);
     QPainter painter(&scratch);
     painter.setFont(font);
@@ -162,13 +164,13 @@ QImage renderMonoText(const QFont &font, const QString &text, int slack)
     const QFontMetrics metrics(font);
     const auto spaces = std::max<qsizetype>(1, text.count(QLatin1Char(' ')));
     qsizetype spaceIndex = 0;
-    int x = 10;
+    int x = 10 * scale;
     for (const QChar ch : text) {
         if (ch == QLatin1Char(' ')) {
             x += int(slack * (spaceIndex + 1) / spaces - slack * spaceIndex / spaces);
             ++spaceIndex;
         }
-        painter.drawText(x, 30, QString(ch));
+        painter.drawText(x, 30 * scale, QString(ch));
         x += metrics.horizontalAdvance(ch);
     }
     return scratch;
@@ -215,7 +217,38 @@ QRect Badge::discBounds() const
                  QPoint(int(std::ceil(disc.right())) - 1, int(std::ceil(disc.bottom())) - 1));
 }
 
-Badge richtigBadge()
+QString scaledFileName(const QString &fileName, int scale)
+{
+    if (scale == 1)
+        return fileName;
+    QString name = fileName;
+    return name.insert(name.lastIndexOf(u'.'), QStringLiteral("@%1x").arg(scale));
+}
+
+namespace {
+
+// Every length times the scale; the word's last ink column is the last of its scaled pixel.
+Badge scaledBadge(Badge badge, int scale)
+{
+    badge.scale = scale;
+    badge.fileName = scaledFileName(badge.fileName, scale);
+    badge.textLeft *= scale;
+    badge.textRight = badge.textRight * scale + scale - 1;
+    badge.capTop *= scale;
+    badge.capHeight *= scale;
+    badge.discCentre *= scale;
+    badge.discRadius *= scale;
+    for (QPolygonF &stroke : badge.mark) {
+        for (QPointF &point : stroke)
+            point *= scale;
+    }
+    badge.markWidth *= scale;
+    return badge;
+}
+
+} // namespace
+
+Badge richtigBadge(int scale)
 {
     Badge badge;
     badge.fileName = QStringLiteral("richtig.png");
@@ -231,10 +264,10 @@ Badge richtigBadge()
     badge.mark = {
         QPolygonF{c + QPointF(-10.5, 0.5), c + QPointF(-3.5, 7.5), c + QPointF(10.5, -7.5)}};
     badge.markWidth = 5.0;
-    return badge;
+    return scaledBadge(badge, scale);
 }
 
-Badge falschBadge()
+Badge falschBadge(int scale)
 {
     Badge badge;
     badge.fileName = QStringLiteral("falsch.png");
@@ -251,13 +284,13 @@ Badge falschBadge()
     badge.mark = {QPolygonF{c + QPointF(-arm, -arm), c + QPointF(arm, arm)},
                   QPolygonF{c + QPointF(arm, -arm), c + QPointF(-arm, arm)}};
     badge.markWidth = 5.0;
-    return badge;
+    return scaledBadge(badge, scale);
 }
 
-QImage drawRichtig()
+QImage drawRichtig(int scale)
 {
-    const Badge badge = richtigBadge();
-    QImage image = blankBadge();
+    const Badge badge = richtigBadge(scale);
+    QImage image = blankBadge(scale);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(wordOutline(badge), badge.textColour);
@@ -271,15 +304,15 @@ QImage drawRichtig()
     painter.setBrush(shade);
     painter.drawEllipse(disc);
     drawSheen(painter, badge, 110);
-    drawRim(painter, badge, QColor(18, 100, 40), 1.5);
+    drawRim(painter, badge, QColor(18, 100, 40), 1.5 * scale);
     drawMark(painter, badge);
     return image;
 }
 
-QImage drawFalsch()
+QImage drawFalsch(int scale)
 {
-    const Badge badge = falschBadge();
-    QImage image = blankBadge();
+    const Badge badge = falschBadge(scale);
+    QImage image = blankBadge(scale);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(wordOutline(badge), badge.textColour);
@@ -292,7 +325,7 @@ QImage drawFalsch()
     painter.setPen(Qt::NoPen);
     painter.setBrush(shade);
     painter.drawEllipse(circle(badge.discCentre, r));
-    drawRim(painter, badge, QColor(118, 0, 0), 1.5);
+    drawRim(painter, badge, QColor(118, 0, 0), 1.5 * scale);
     drawMark(painter, badge);
     return image;
 }
@@ -302,47 +335,77 @@ QString revealText()
     return QStringLiteral("Zeig mir die richtige Antwort");
 }
 
-QImage drawReveal()
+RevealLayout revealLayout(int scale)
 {
+    RevealLayout layout;
+    layout.scale = scale;
+    layout.size = kRevealSize * scale;
+    layout.frameWidth = kRevealFrameWidth * scale;
+    layout.textInk = QRect(kRevealTextInk.topLeft() * scale,
+                           kRevealTextInk.bottomRight() * scale + QPoint(scale - 1, scale - 1));
+    layout.capTop = kRevealCapTop * scale;
+    layout.capHeight = kRevealCapHeight * scale;
+    // Hinted at 32 pixels the face's capitals are a row short of twice 12; they stand on the
+    // doubled baseline and start a row lower.
+    if (scale == 2) {
+        layout.capTop += 1;
+        layout.capHeight -= 1;
+    }
+    layout.seeThrough = QRect(0, layout.size.height() - scale, scale, scale);
+    return layout;
+}
+
+QImage drawReveal(int scale)
+{
+    const RevealLayout layout = revealLayout(scale);
     QFont font = requireFont(QStringLiteral("DejaVu Sans"), false);
-    font.setPixelSize(16);
     font.setStyleStrategy(QFont::NoAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
     const QString text = revealText();
 
-    const QRect capital = inkBounds(renderMonoText(font, QStringLiteral("H"), 0));
-    if (capital.height() != kRevealCapHeight)
-        throw std::runtime_error("reveal text capitals are not 12 pixels high");
-    const int slack = kRevealTextInk.width() - inkBounds(renderMonoText(font, text, 0)).width();
-    if (slack < 0)
+    font.setPixelSize(16 * scale);
+    const QRect capital = inkBounds(renderMonoText(font, QStringLiteral("H"), 0, scale));
+    if (capital.height() != layout.capHeight)
+        throw std::runtime_error("reveal text capitals are not " +
+                                 std::to_string(layout.capHeight) + " pixels high");
+    const int slack =
+        layout.textInk.width() - inkBounds(renderMonoText(font, text, 0, scale)).width();
+    // The hinted glyphs of the larger size are a little wider than twice the small ones; the
+    // word spaces give up what is missing, up to half of each.
+    const qsizetype spaces = text.count(QLatin1Char(' '));
+    if (slack < -spaces * QFontMetrics(font).horizontalAdvance(QLatin1Char(' ')) / 2)
         throw std::runtime_error("reveal text is wider than its room");
-    QImage scratch = renderMonoText(font, text, slack);
+    QImage scratch = renderMonoText(font, text, slack, scale);
 
     // At this size the face's descenders end a row short of the room under the baseline; the
     // first row below it is repeated, which lengthens the stems and keeps the hooks intact.
     const int baselineRow = capital.bottom() + 1;
-    const int wantedDepth = kRevealTextInk.bottom() - (kRevealCapTop + kRevealCapHeight - 1);
+    const int wantedDepth = layout.textInk.bottom() - (layout.capTop + layout.capHeight - 1);
     const int missingRows = wantedDepth - (inkBounds(scratch).bottom() - capital.bottom());
     if (missingRows > 0)
         scratch = repeatRow(scratch, baselineRow, missingRows);
     const QRect ink = inkBounds(scratch);
 
-    QImage image(kRevealSize, QImage::Format_RGB32);
+    QImage image(layout.size, QImage::Format_RGB32);
     image.fill(kRevealFrame);
     {
         QPainter painter(&image);
-        const int frame = kRevealFrameWidth;
+        const int frame = layout.frameWidth;
         painter.fillRect(image.rect().adjusted(frame, frame, -frame, -frame), QColor(kRevealFace));
     }
-    const QPoint offset(kRevealTextInk.left() - ink.left(), kRevealCapTop - capital.top());
+    const QPoint offset(layout.textInk.left() - ink.left(), layout.capTop - capital.top());
     for (int y = ink.top(); y <= ink.bottom(); ++y) {
         for (int x = ink.left(); x <= ink.right(); ++x) {
             if (scratch.pixel(x, y) != kPureWhite)
                 image.setPixel(QPoint(x, y) + offset, qRgb(0, 0, 0));
         }
     }
-    // A button draws its picture's bottom-left colour see-through: this pixel alone.
-    image.setPixel(0, kRevealSize.height() - 1, kPureWhite);
+    // A button draws its picture's bottom-left colour see-through: this pixel alone (at twice
+    // the size the square of four that stands for it).
+    for (int y = layout.seeThrough.top(); y <= layout.seeThrough.bottom(); ++y) {
+        for (int x = layout.seeThrough.left(); x <= layout.seeThrough.right(); ++x)
+            image.setPixel(x, y, kPureWhite);
+    }
     return image;
 }
 

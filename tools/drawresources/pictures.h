@@ -9,8 +9,13 @@
 #include <QString>
 
 // The window's pictures and icon. The layouts are shared with the checks, which read the
-// written files back and hold them to the same numbers.
+// written files back and hold them to the same numbers. The badges and the reveal face are
+// drawn once more at twice the size for screens of device pixel ratio 2 ("name@2x.png"); their
+// layouts are those of the plain pictures with every length doubled.
 namespace pictures {
+
+// The file name of a picture drawn at the given scale: "richtig.png", "richtig@2x.png".
+QString scaledFileName(const QString &fileName, int scale);
 
 inline constexpr QRgb kPureWhite = 0xffffffff;
 
@@ -21,6 +26,7 @@ inline constexpr int kBadgeHeight = 50;
 
 struct Badge
 {
+    int scale = 1;
     QString fileName;
     QString word;
     QColor textColour;
@@ -37,10 +43,10 @@ struct Badge
     QRect discBounds() const;
 };
 
-Badge richtigBadge();
-Badge falschBadge();
-QImage drawRichtig();
-QImage drawFalsch();
+Badge richtigBadge(int scale = 1);
+Badge falschBadge(int scale = 1);
+QImage drawRichtig(int scale = 1);
+QImage drawFalsch(int scale = 1);
 
 inline constexpr QSize kRevealSize{240, 30};
 inline constexpr int kRevealFrameWidth = 2;
@@ -49,8 +55,23 @@ inline constexpr QRgb kRevealFrame = 0xff22b14c; // 34, 177, 76
 inline constexpr QRect kRevealTextInk{QPoint(8, 9), QPoint(231, 24)};
 inline constexpr int kRevealCapTop = 9;
 inline constexpr int kRevealCapHeight = 12;
+
+// The reveal face at a scale: each of its pixels becomes a square of scale x scale pixels, the
+// see-through one at the bottom left too, and the text is set in the face at scale times the
+// size.
+struct RevealLayout
+{
+    int scale = 1;
+    QSize size;
+    int frameWidth = 0;
+    QRect textInk;
+    int capTop = 0;
+    int capHeight = 0;
+    QRect seeThrough;
+};
+RevealLayout revealLayout(int scale);
 QString revealText();
-QImage drawReveal();
+QImage drawReveal(int scale = 1);
 
 inline constexpr QSize kIconSize{32, 32};
 // The standard 16-colour palette.

@@ -107,7 +107,8 @@ QString verifyBadge(const Badge &badge, const QString &folder, QStringList &prob
     const auto png = readPng(QDir(folder).filePath(badge.fileName), problems);
     if (!png)
         return {};
-    expectOpaqueRgb(*png, QSize(kBadgeWidth, kBadgeHeight), problems);
+    const int scale = badge.scale;
+    expectOpaqueRgb(*png, QSize(kBadgeWidth, kBadgeHeight) * scale, problems);
     if (!problems.isEmpty())
         return {};
     const QImage &image = png->image;
@@ -119,6 +120,9 @@ QString verifyBadge(const Badge &badge, const QString &folder, QStringList &prob
     const QRgb textColour = badge.textColour.rgb();
     QRect wordInk;
     QRect discInk;
+    // The first letter is a capital with a stem on its left: its flat top lies on capTop, while
+    // ascenders of the lower case may reach a little higher.
+    const int capitalRight = badge.textLeft + badge.capHeight / 2;
     int firstFullRow = image.height();
     int fullTextPixels = 0;
     int markPixels = 0;
@@ -129,9 +133,10 @@ QString verifyBadge(const Badge &badge, const QString &folder, QStringList &prob
         for (int x = 0; x < image.width(); ++x) {
             const QRgb c = image.pixel(x, y);
             const QPointF p(x + 0.5, y + 0.5);
-            const bool inDisc = QLineF(p, centre).length() < badge.discRadius - 1.0;
+            const bool inDisc = QLineF(p, centre).length() < badge.discRadius - 1.0 * scale;
             if (c == kPureWhite) {
-                if (inDisc && distanceToStrokes(p, badge.mark) < badge.markWidth / 2 + 0.75)
+                if (inDisc &&
+                    distanceToStrokes(p, badge.mark) < badge.markWidth / 2 + 0.75 * scale)
                     ++markPixels;
                 else if (inDisc)
                     ++strayWhite;
@@ -141,7 +146,8 @@ QString verifyBadge(const Badge &badge, const QString &folder, QStringList &prob
                 wordInk |= QRect(x, y, 1, 1);
                 if (c == textColour) {
                     ++fullTextPixels;
-                    firstFullRow = std::min(firstFullRow, y);
+                    if (x <= capitalRight)
+                        firstFullRow = std::min(firstFullRow, y);
                 }
                 continue;
             }
@@ -154,12 +160,12 @@ QString verifyBadge(const Badge &badge, const QString &folder, QStringList &prob
         }
     }
 
-    const int wordRows = badge.capHeight + 6;
+    const int wordRows = badge.capHeight + 6 * scale;
     if (wordInk.left() != badge.textLeft || wordInk.right() != badge.textRight ||
-        wordInk.top() < badge.capTop - 1 || wordInk.bottom() >= badge.capTop + wordRows)
+        wordInk.top() < badge.capTop - scale || wordInk.bottom() >= badge.capTop + wordRows)
         problems << QStringLiteral("word ink at %1").arg(describe(wordInk));
-    if (firstFullRow != badge.capTop || fullTextPixels < 200)
-        problems << QStringLiteral("word colour %1 starts in row %2 with %3 pixels")
+    if (firstFullRow != badge.capTop || fullTextPixels < 200 * scale * scale)
+        problems << QStringLiteral("capital in %1 starts in row %2, %3 pixels in all")
                         .arg(describe(textColour))
                         .arg(firstFullRow)
                         .arg(fullTextPixels);
@@ -170,9 +176,9 @@ QString verifyBadge(const Badge &badge, const QString &folder, QStringList &prob
         problems << QStringLiteral("%1 disc pixels of the wrong hue").arg(offHue);
     if (strayWhite > 0)
         problems << QStringLiteral("%1 stray pure white pixels in the disc").arg(strayWhite);
-    if (markPixels < 60)
+    if (markPixels < 60 * scale * scale)
         problems << QStringLiteral("mark has only %1 pure white pixels").arg(markPixels);
-    return QStringLiteral("word %1 to %2 from row %3, disc %4, %5 white mark pixels")
+    return QStringLiteral("word %1 to %2, capital from row %3, disc %4, %5 white mark pixels")
         .arg(wordInk.left())
         .arg(wordInk.right())
         .arg(firstFullRow)
@@ -180,19 +186,21 @@ QString verifyBadge(const Badge &badge, const QString &folder, QStringList &prob
         .arg(markPixels);
 }
 
-QString verifyReveal(const QString &folder, QStringList &problems)
+QString verifyReveal(const RevealLayout &layout, const QString &folder, QStringList &problems)
 {
-    const auto png = readPng(QDir(folder).filePath(QStringLiteral("zeigantwort.png")), problems);
+    const QString name = scaledFileName(QStringLiteral("zeigantwort.png"), layout.scale);
+    const auto png = readPng(QDir(folder).filePath(name), problems);
     if (!png)
         return {};
-    expectOpaqueRgb(*png, kRevealSize, problems);
+    expectOpaqueRgb(*png, layout.size, problems);
     if (!problems.isEmpty())
         return {};
     const QImage &image = png->image;
-    const QPoint seeThrough(0, image.height() - 1);
-    const QRect face = image.rect().adjusted(kRevealFrameWidth, kRevealFrameWidth,
-                                             -kRevealFrameWidth, -kRevealFrameWidth);
+    const QRect seeThrough = layout.seeThrough;
+    const int frame = layout.frameWidth;
+    const QRect face = image.rect().adjusted(frame, frame, -frame, -frame);
     int whitePixels = 0;
+    int seeThroughFaults = 0;
     int frameFaults = 0;
     int smoothed = 0;
     QRect textInk;
@@ -201,8 +209,10 @@ QString verifyReveal(const QString &folder, QStringList &problems)
             const QRgb c = image.pixel(x, y);
             if (c == kPureWhite)
                 ++whitePixels;
-            if (QPoint(x, y) == seeThrough)
+            if (seeThrough.contains(x, y)) {
+                seeThroughFaults += c != kPureWhite;
                 continue;
+            }
             if (!face.contains(x, y)) {
                 frameFaults += c != kRevealFrame;
             } else if (c == qRgb(0, 0, 0)) {
@@ -212,23 +222,24 @@ QString verifyReveal(const QString &folder, QStringList &problems)
             }
         }
     }
-    if (image.pixel(seeThrough) != kPureWhite || whitePixels != 1)
-        problems << QStringLiteral("%1 pure white pixels, bottom-left %2")
+    const int seeThroughPixels = seeThrough.width() * seeThrough.height();
+    if (seeThroughFaults > 0 || whitePixels != seeThroughPixels)
+        problems << QStringLiteral("%1 pure white pixels, %2 of the bottom-left %3 not")
                         .arg(whitePixels)
-                        .arg(describe(image.pixel(seeThrough)));
+                        .arg(seeThroughFaults)
+                        .arg(describe(seeThrough));
     if (frameFaults > 0)
         problems << QStringLiteral("%1 frame pixels not %2")
                         .arg(frameFaults)
                         .arg(describe(kRevealFrame));
     if (smoothed > 0)
         problems << QStringLiteral("%1 face pixels neither face colour nor black").arg(smoothed);
-    if (textInk != kRevealTextInk)
+    if (textInk != layout.textInk)
         problems << QStringLiteral("text ink at %1, not %2")
-                        .arg(describe(textInk), describe(kRevealTextInk));
-    return QStringLiteral("only pure white pixel at (0,%1), frame and face colours exact, "
+                        .arg(describe(textInk), describe(layout.textInk));
+    return QStringLiteral("only pure white pixels at %1, frame and face colours exact, "
                           "black text %2")
-        .arg(seeThrough.y())
-        .arg(describe(textInk));
+        .arg(describe(seeThrough), describe(textInk));
 }
 
 QString verifyIcon(const QString &folder, QStringList &problems)
@@ -429,16 +440,19 @@ bool verifyAppIconFolder(const QString &folder, QTextStream &out)
 
 bool verifyFolder(const QString &folder, QTextStream &out)
 {
-    const Badge richtig = richtigBadge();
-    const Badge falsch = falschBadge();
-    bool allPassed = report(out, richtig.fileName, [&](QStringList &problems) {
-        return verifyBadge(richtig, folder, problems);
-    });
-    allPassed &= report(out, falsch.fileName, [&](QStringList &problems) {
-        return verifyBadge(falsch, folder, problems);
-    });
-    allPassed &= report(out, QStringLiteral("zeigantwort.png"),
-                        [&](QStringList &problems) { return verifyReveal(folder, problems); });
+    bool allPassed = true;
+    for (const int scale : {1, 2}) {
+        for (const Badge &badge : {richtigBadge(scale), falschBadge(scale)}) {
+            allPassed &= report(out, badge.fileName, [&](QStringList &problems) {
+                return verifyBadge(badge, folder, problems);
+            });
+        }
+        const RevealLayout reveal = revealLayout(scale);
+        allPassed &= report(out, scaledFileName(QStringLiteral("zeigantwort.png"), scale),
+                            [&](QStringList &problems) {
+                                return verifyReveal(reveal, folder, problems);
+                            });
+    }
     allPassed &= report(out, QStringLiteral("lotsmar.png"),
                         [&](QStringList &problems) { return verifyIcon(folder, problems); });
     out.flush();
