@@ -174,8 +174,10 @@ TEST_F(Quiz, TheResultBoxGrowsWithTheMeaningsLines)
         std::string text;
         for (int word = 0; metrics.horizontalAdvance(QString::fromStdString(text)) <
                            width * (lines - 1) + width / 2;
-             ++word)
-            text += (word ? " Wort" : "Wort") + std::to_string(word);
+             ++word) {
+            text += word ? " Wort" : "Wort";
+            text += std::to_string(word);
+        }
         return text;
     };
     std::string catalogue;
