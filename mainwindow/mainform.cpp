@@ -7,8 +7,10 @@
 #include "platform/errorbox.h"
 #include "resources/resources.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -436,6 +438,10 @@ bool TMainForm::AppMessage(QObject *receiver, QEvent *event)
             return true;
         }
         return false;
+    case QEvent::FocusIn:
+        if (m_shown && ScrollBox1->isHidden() && belongsToWindow(receiver))
+            quizFocusIn(receiver, static_cast<QFocusEvent *>(event));
+        return false;
     case QEvent::KeyPress:
         break;
     default:
@@ -471,9 +477,36 @@ bool TMainForm::galleryKey(QKeyEvent *event)
     return true;
 }
 
+void TMainForm::quizFocusIn(QObject *receiver, const QFocusEvent *event)
+{
+    switch (event->reason()) {
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+        m_userFocus = qobject_cast<QWidget *>(receiver);
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        // The focus returns to where it was.
+        break;
+    default:
+        m_userFocus = nullptr;
+        break;
+    }
+}
+
 bool TMainForm::quizKey(QObject *receiver, QKeyEvent *event)
 {
     const int key = event->key();
+    // A key goes on to the control that has the focus only where the focus stands for it:
+    // Space on the reveal button, other keys on the list, or on a control that the user chose
+    // in this view, except a push button, which takes no key but Space. Elsewhere (the window
+    // itself right after the opening, a control the focus was passed to) the key only moves
+    // the focus.
+    const bool toReceiver =
+        key == Qt::Key_Space ? receiver == ZeigDieAntwortBtn
+                             : receiver == ListBox1 || (receiver == m_userFocus &&
+                                                        !qobject_cast<QAbstractButton *>(receiver));
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         // Enter goes to the focused push button, which is made the reveal button.
         ZeigDieAntwortBtn->setFocus();
@@ -481,15 +514,17 @@ bool TMainForm::quizKey(QObject *receiver, QKeyEvent *event)
         return true;
     }
     if (key == Qt::Key_Space) {
-        if (receiver == ZeigDieAntwortBtn)
-            return false;
         ZeigDieAntwortBtn->setFocus();
-        return true;
+        return !toReceiver;
     }
     ListBox1->setFocus();
-    if (key == Qt::Key_F1)
+    if (key == Qt::Key_F1) {
         HilfeBtnClick();
-    else if (key == Qt::Key_Backspace)
+        return true;
+    }
+    if (key == Qt::Key_Backspace) {
         ZurueckBtnClick();
-    return false;
+        return true;
+    }
+    return !toReceiver;
 }

@@ -5,6 +5,7 @@
 #include "signlib/signlibrary.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -136,6 +137,7 @@ private:
     static bool IsSystemKey(const QKeyEvent *event);
     bool galleryKey(QKeyEvent *event);
     bool quizKey(QObject *receiver, QKeyEvent *event);
+    void quizFocusIn(QObject *receiver, const QFocusEvent *event);
     bool belongsToWindow(QObject *object) const;
     void centre(QWidget *control, int offset);
     void setTrennerWidth(int width);
@@ -159,6 +161,8 @@ private:
     bool m_selectingFromCode = false;
     bool m_ending = false;
     bool m_keyPressHandled = false;
+    // The control to which the user gave the focus in the quiz view, by a click or Tab.
+    QPointer<QWidget> m_userFocus;
     int m_comboIndex = -1;
     int m_galleryBuilds = 0;
     int m_wheelDelta = 0;

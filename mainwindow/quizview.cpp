@@ -21,7 +21,11 @@ void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseB
     const std::string picturePath = m_library.PictureFiles[index];
     if (button == Qt::LeftButton || button == Qt::RightButton) {
         SavedScrollPos = ScrollBox1->position();
+        // The window itself keeps the focus: the hidden gallery would pass it on to the next
+        // control, the group selector, and the first key in the quiz view would act there.
+        setFocus(Qt::OtherFocusReason);
         ScrollBox1->hide();
+        m_userFocus = nullptr;
         Memo2->hide();
         Image1->show();
         Panel1->show();
