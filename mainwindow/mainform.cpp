@@ -19,6 +19,7 @@
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 namespace {
@@ -380,10 +381,9 @@ void TMainForm::resizeEvent(QResizeEvent *event)
     FormResize();
 }
 
-void TMainForm::wheelEvent(QWheelEvent *event)
+void TMainForm::turnWheel(int delta)
 {
     // The window gets one step for every 120 units turned in one direction.
-    const int delta = event->angleDelta().y();
     if ((delta > 0) != (m_wheelDelta > 0))
         m_wheelDelta = 0;
     m_wheelDelta += delta;
@@ -395,7 +395,6 @@ void TMainForm::wheelEvent(QWheelEvent *event)
         m_wheelDelta += 120;
         FormMouseWheelDown();
     }
-    event->ignore();
 }
 
 void TMainForm::FormMouseWheelDown()
@@ -438,6 +437,17 @@ bool TMainForm::AppMessage(QObject *receiver, QEvent *event)
             return true;
         }
         return false;
+    case QEvent::Wheel:
+        if (!m_shown || !belongsToWindow(receiver))
+            return false;
+        if (!ScrollBox1->isHidden()) {
+            // Over any control the wheel scrolls the gallery by the window's step, and that
+            // is all it does: the group selector keeps its group, the scroll bar adds nothing.
+            turnWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
+            return true;
+        }
+        // The group changes by a choice from the selector's list only.
+        return receiver == ComboBox1;
     case QEvent::FocusIn:
         if (m_shown && ScrollBox1->isHidden() && belongsToWindow(receiver))
             quizFocusIn(receiver, static_cast<QFocusEvent *>(event));

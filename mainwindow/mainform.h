@@ -125,7 +125,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -134,6 +133,7 @@ private:
     void redrawTilesForScreen();
     void runFirstPaint();
     bool AppMessage(QObject *receiver, QEvent *event);
+    void turnWheel(int delta);
     static bool IsSystemKey(const QKeyEvent *event);
     bool galleryKey(QKeyEvent *event);
     bool quizKey(QObject *receiver, QKeyEvent *event);
