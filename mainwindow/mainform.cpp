@@ -15,12 +15,15 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -362,6 +365,14 @@ void TMainForm::fatalEnd(const std::string &message)
 
 void TMainForm::showEvent(QShowEvent *event)
 {
+    if (!m_shown && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        // Centred on the screen with the size it opens with; a window larger than the screen
+        // keeps its title bar on it.
+        const QRect available = screen()->availableGeometry();
+        const QSize outer(outerWidth(), outerHeight());
+        move(available.x() + std::max(0, (available.width() - outer.width()) / 2),
+             available.y() + std::max(0, (available.height() - outer.height()) / 2));
+    }
     if (!m_shown && windowHandle() != nullptr) {
         // Queued: the widgets take the new screen's pixel ratio after the signal.
         connect(windowHandle(), &QWindow::screenChanged, this, &TMainForm::redrawTilesForScreen,

@@ -52,6 +52,8 @@ public:
     int outerHeight() const { return height() + FrameHeight; }
     void setOuterWidth(int outerWidth);
     void setOuterHeight(int outerHeight);
+    // The least outer height that shows the tool bar, the group selector and one gallery row.
+    int minimumOuterHeight() const;
 
     // True when the start-up found the library incomplete and the program is to end.
     bool startupFailed() const { return m_startupFailed; }
