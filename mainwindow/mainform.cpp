@@ -24,6 +24,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -382,9 +383,11 @@ void TMainForm::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-void TMainForm::resizeEvent(QResizeEvent *event)
+void TMainForm::resizeEvent(QResizeEvent *)
 {
-    const QSize oldSize = event->oldSize().isValid() ? event->oldSize() : QSize(753, 674);
+    // The anchors go on from the size they last laid out for: a resize that the window system
+    // reports late carries an old size that is no longer the window's.
+    const QSize oldSize = std::exchange(m_anchoredSize, size());
     ToolBar1->setGeometry(0, 0, width(), ToolBar1->height());
     StatusBar1->setGeometry(0, height() - StatusBar1->height(), width(), StatusBar1->height());
     m_anchors.parentResized(this, oldSize);

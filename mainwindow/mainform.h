@@ -143,11 +143,14 @@ private:
     bool belongsToWindow(QObject *object) const;
     void centre(QWidget *control, int offset);
     void setTrennerWidth(int width);
+    void fitSeparator();
     void fatalEnd(const std::string &message);
     void selectAnswerLine(int index);
 
     signlib::SignLibrary m_library;
     Anchors m_anchors;
+    // The client size the anchored controls were last placed for; at first the designed one.
+    QSize m_anchoredSize{753, 674};
 
     std::vector<gallery::ThumbnailControl *> Thumbnails;
     // Finished tiles of unchanged files, so that a rebuild decodes only what changed.
