@@ -261,6 +261,31 @@ TEST_F(Quiz, RevealSelectsAndJudgesTheRightLine)
     EXPECT_FALSE(form().RichtigImage->isHidden());
 }
 
+// Two lines that differ in letter case only: the reveal shows the one marked for the sign,
+// which is judged right, not the first that reads the same regardless of case.
+class QuizLetterCase : public ShownFormTest
+{
+protected:
+    void SetUp() override
+    {
+        m_library.AddPicture(0, "205B.jpg");
+        m_library.WriteCatalogue(0, "205b\tEinmündung\r\n205B\tEINMÜNDUNG\r\n");
+        m_library.AddPicture(1, "1.jpg");
+        m_library.WriteCatalogue(1, "1\tEins\r\n");
+        ShowForm();
+    }
+};
+
+TEST_F(QuizLetterCase, RevealShowsTheMarkedLine)
+{
+    QTest::mouseClick(form().thumbnails().front(), Qt::LeftButton);
+    QTest::mouseClick(form().ZeigDieAntwortBtn, Qt::LeftButton);
+    EXPECT_EQ(form().ListBox1->currentRow(), 1);
+    EXPECT_EQ(form().Memo2->toPlainText(), QStringLiteral("EINMÜNDUNG"));
+    EXPECT_EQ(form().Memo2->palette().color(QPalette::Base), RightColour);
+    EXPECT_FALSE(form().RichtigImage->isHidden());
+}
+
 TEST_F(Quiz, RevealDoesNothingWithoutARightLine)
 {
     m_library.WriteCatalogue(0, "999\tAnderes\r\n");
