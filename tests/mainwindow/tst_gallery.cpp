@@ -123,6 +123,39 @@ TEST(Gallery, SwitchingTheGroupBuildsItsGalleryAtTheTop)
               QStringLiteral("      3 Neue Verkehrszeichen seit 2020"));
 }
 
+// Records the value a progress bar shows each time it is painted.
+class PaintedValues : public QObject
+{
+public:
+    explicit PaintedValues(QProgressBar *bar) : m_bar(bar) { bar->installEventFilter(this); }
+
+    std::vector<int> values;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_bar && event->type() == QEvent::Paint)
+            values.push_back(m_bar->value());
+        return false;
+    }
+
+private:
+    QProgressBar *m_bar;
+};
+
+TEST(Gallery, TheProgressBarShowsItsLastValueBeforeItHides)
+{
+    LibraryFixture library;
+    AddPictures(library, 0, 5);
+    AddPictures(library, 1, 1);
+    TMainForm form;
+    const PaintedValues painted(form.ProgressBar1);
+    ShowUntilFirstPaint(form);
+    ASSERT_FALSE(painted.values.empty());
+    EXPECT_EQ(painted.values.back(), 5);
+    EXPECT_TRUE(form.ProgressBar1->isHidden());
+}
+
 TEST(Gallery, EmptyGroupShowsZeroAndNoScrollBar)
 {
     LibraryFixture library;
