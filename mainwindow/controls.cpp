@@ -244,6 +244,9 @@ private:
 
 AnswerListBox::AnswerListBox(QWidget *parent) : QListWidget(parent)
 {
+    // The sunken edge of two pixels a side that the list's designed height of 224 holds
+    // around 11 rows of 20.
+    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setItemDelegate(new FirstFieldDelegate(m_itemHeight, this));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -81,11 +81,17 @@ void TMainForm::LadeDieBilder()
         };
         m_thumbnailCache.setDevicePixelRatio(devicePixelRatioF());
         m_thumbnailCache.MakeTiles(m_library.PictureFiles, gallery::TileSize, frameColor, addTile);
+        // The full bar is drawn before it goes, however soon after the last drawing it comes.
+        if (ProgressBar1->value() != n) {
+            ProgressBar1->setValue(n);
+            ProgressBar1->repaint();
+        }
         ScrollBox1->setClientWidth(grid.clientWidth);
     }
-    ProgressBar1->setValue(0);
     ScrollBox1->setRange(gallery::GalleryScrollRange(grid));
+    // Reset once hidden: a shown bar would draw itself empty at once.
     ProgressBar1->hide();
+    ProgressBar1->setValue(0);
     QApplication::restoreOverrideCursor();
     StatusBar1->showMessage(QStringLiteral("      %1 %2").arg(n).arg(ComboBox1->currentText()));
 }

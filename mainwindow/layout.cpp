@@ -40,6 +40,12 @@ void TMainForm::FormResize()
         centre(FalschImage, 75);
         centre(RichtigImage, 75);
     }
+    fitSeparator();
+}
+
+// The separator's width that centres the reveal button on the result panel, plus 30.
+void TMainForm::fitSeparator()
+{
     if (Trenner->width() > 20 && Panel2->width() > 440)
         setTrennerWidth(Panel2->width() / 2 - ToolButton4->width() - ZurueckBtn->width() -
                         ZeigDieAntwortBtn->width() / 2 + 30);
@@ -66,7 +72,10 @@ void TMainForm::changeEvent(QEvent *event)
             MaximizedByCommand = true;
             FormResize();
         } else if (!isMaximized() && wasMaximized) {
+            // A window manager may report the restored size before the state: the separator
+            // rule then ran for that size already, and runs again on the width put back here.
             setTrennerWidth(SavedSeparatorWidth);
+            fitSeparator();
             MaximizedByCommand = false;
         }
         SizeIsMaximized = isMaximized();

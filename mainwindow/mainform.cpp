@@ -7,17 +7,24 @@
 #include "platform/errorbox.h"
 #include "resources/resources.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -391,6 +398,14 @@ void TMainForm::fatalEnd(const std::string &message)
 
 void TMainForm::showEvent(QShowEvent *event)
 {
+    if (!m_shown && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        // Centred on the screen with the size it opens with; a window larger than the screen
+        // keeps its title bar on it.
+        const QRect available = screen()->availableGeometry();
+        const QSize outer(outerWidth(), outerHeight());
+        move(available.x() + std::max(0, (available.width() - outer.width()) / 2),
+             available.y() + std::max(0, (available.height() - outer.height()) / 2));
+    }
     if (!m_shown && windowHandle() != nullptr) {
         // Queued: the widgets take the new screen's pixel ratio after the signal.
         connect(windowHandle(), &QWindow::screenChanged, this, &TMainForm::redrawTilesForScreen,
@@ -400,9 +415,11 @@ void TMainForm::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-void TMainForm::resizeEvent(QResizeEvent *event)
+void TMainForm::resizeEvent(QResizeEvent *)
 {
-    const QSize oldSize = event->oldSize().isValid() ? event->oldSize() : QSize(753, 674);
+    // The anchors go on from the size they last laid out for: a resize that the window system
+    // reports late carries an old size that is no longer the window's.
+    const QSize oldSize = std::exchange(m_anchoredSize, size());
     ToolBar1->setGeometry(0, 0, width(), ToolBar1->height());
     StatusBar1->setGeometry(0, height() - StatusBar1->height(), width(), StatusBar1->height());
     m_anchors.parentResized(this, oldSize);
@@ -410,10 +427,9 @@ void TMainForm::resizeEvent(QResizeEvent *event)
     FormResize();
 }
 
-void TMainForm::wheelEvent(QWheelEvent *event)
+void TMainForm::turnWheel(int delta)
 {
     // The window gets one step for every 120 units turned in one direction.
-    const int delta = event->angleDelta().y();
     if ((delta > 0) != (m_wheelDelta > 0))
         m_wheelDelta = 0;
     m_wheelDelta += delta;
@@ -425,7 +441,6 @@ void TMainForm::wheelEvent(QWheelEvent *event)
         m_wheelDelta += 120;
         FormMouseWheelDown();
     }
-    event->ignore();
 }
 
 void TMainForm::FormMouseWheelDown()
@@ -468,6 +483,21 @@ bool TMainForm::AppMessage(QObject *receiver, QEvent *event)
             return true;
         }
         return false;
+    case QEvent::Wheel:
+        if (!m_shown || !belongsToWindow(receiver))
+            return false;
+        if (!ScrollBox1->isHidden()) {
+            // Over any control the wheel scrolls the gallery by the window's step, and that
+            // is all it does: the group selector keeps its group, the scroll bar adds nothing.
+            turnWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
+            return true;
+        }
+        // The group changes by a choice from the selector's list only.
+        return receiver == ComboBox1;
+    case QEvent::FocusIn:
+        if (m_shown && ScrollBox1->isHidden() && belongsToWindow(receiver))
+            quizFocusIn(receiver, static_cast<QFocusEvent *>(event));
+        return false;
     case QEvent::KeyPress:
         break;
     default:
@@ -503,9 +533,36 @@ bool TMainForm::galleryKey(QKeyEvent *event)
     return true;
 }
 
+void TMainForm::quizFocusIn(QObject *receiver, const QFocusEvent *event)
+{
+    switch (event->reason()) {
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+        m_userFocus = qobject_cast<QWidget *>(receiver);
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        // The focus returns to where it was.
+        break;
+    default:
+        m_userFocus = nullptr;
+        break;
+    }
+}
+
 bool TMainForm::quizKey(QObject *receiver, QKeyEvent *event)
 {
     const int key = event->key();
+    // A key goes on to the control that has the focus only where the focus stands for it:
+    // Space on the reveal button, other keys on the list, or on a control that the user chose
+    // in this view, except a push button, which takes no key but Space. Elsewhere (the window
+    // itself right after the opening, a control the focus was passed to) the key only moves
+    // the focus.
+    const bool toReceiver =
+        key == Qt::Key_Space ? receiver == ZeigDieAntwortBtn
+                             : receiver == ListBox1 || (receiver == m_userFocus &&
+                                                        !qobject_cast<QAbstractButton *>(receiver));
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         // Enter goes to the focused push button, which is made the reveal button.
         ZeigDieAntwortBtn->setFocus();
@@ -513,15 +570,17 @@ bool TMainForm::quizKey(QObject *receiver, QKeyEvent *event)
         return true;
     }
     if (key == Qt::Key_Space) {
-        if (receiver == ZeigDieAntwortBtn)
-            return false;
         ZeigDieAntwortBtn->setFocus();
-        return true;
+        return !toReceiver;
     }
     ListBox1->setFocus();
-    if (key == Qt::Key_F1)
+    if (key == Qt::Key_F1) {
         HilfeBtnClick();
-    else if (key == Qt::Key_Backspace)
+        return true;
+    }
+    if (key == Qt::Key_Backspace) {
         ZurueckBtnClick();
-    return false;
+        return true;
+    }
+    return !toReceiver;
 }

@@ -5,6 +5,7 @@
 #include "signlib/signlibrary.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -51,6 +52,8 @@ public:
     int outerHeight() const { return height() + FrameHeight; }
     void setOuterWidth(int outerWidth);
     void setOuterHeight(int outerHeight);
+    // The least outer height that shows the tool bar, the group selector and one gallery row.
+    int minimumOuterHeight() const;
 
     // True when the start-up found the library incomplete and the program is to end.
     bool startupFailed() const { return m_startupFailed; }
@@ -124,7 +127,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -133,23 +135,30 @@ private:
     void redrawTilesForScreen();
     void runFirstPaint();
     bool AppMessage(QObject *receiver, QEvent *event);
+    void turnWheel(int delta);
     static bool IsSystemKey(const QKeyEvent *event);
     bool galleryKey(QKeyEvent *event);
     bool quizKey(QObject *receiver, QKeyEvent *event);
+    void quizFocusIn(QObject *receiver, const QFocusEvent *event);
     bool belongsToWindow(QObject *object) const;
     void centre(QWidget *control, int offset);
     void setTrennerWidth(int width);
+    void fitSeparator();
     void fatalEnd(const std::string &message);
     void selectAnswerLine(int index);
 
     signlib::SignLibrary m_library;
     Anchors m_anchors;
+    // The client size the anchored controls were last placed for; at first the designed one.
+    QSize m_anchoredSize{753, 674};
 
     std::vector<gallery::ThumbnailControl *> Thumbnails;
     // Finished tiles of unchanged files, so that a rebuild decodes only what changed.
     gallery::ThumbnailCache m_thumbnailCache;
     // The answer list's rows as the catalogue holds them, parallel to ListBox1's items.
     std::vector<std::string> m_answerLines;
+    // The index in m_answerLines of the line marked for the sign on show, -1 for none.
+    int m_correctLine = -1;
 
     std::string IniFileName;
     bool FirstPaint = true;
@@ -159,6 +168,8 @@ private:
     bool m_selectingFromCode = false;
     bool m_ending = false;
     bool m_keyPressHandled = false;
+    // The control to which the user gave the focus in the quiz view, by a click or Tab.
+    QPointer<QWidget> m_userFocus;
     int m_comboIndex = -1;
     int m_galleryBuilds = 0;
     int m_wheelDelta = 0;

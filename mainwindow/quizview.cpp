@@ -13,6 +13,8 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
+#include <algorithm>
+
 void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseButton button)
 {
     const std::size_t index = std::size_t(sender->tag());
@@ -21,7 +23,11 @@ void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseB
     const std::string picturePath = m_library.PictureFiles[index];
     if (button == Qt::LeftButton || button == Qt::RightButton) {
         SavedScrollPos = ScrollBox1->position();
+        // The window itself keeps the focus: the hidden gallery would pass it on to the next
+        // control, the group selector, and the first key in the quiz view would act there.
+        setFocus(Qt::OtherFocusReason);
         ScrollBox1->hide();
+        m_userFocus = nullptr;
         Memo2->hide();
         Image1->show();
         Panel1->show();
@@ -51,6 +57,13 @@ void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseB
         item->setData(Qt::AccessibleTextRole, item->text().section(QLatin1Char('\t'), 0, 0));
         ListBox1->addItem(item);
     }
+    // The line marked for the sign is the last of its text, as the marking takes the last line
+    // judged right; a line that differs from it in letter case only may be judged wrong.
+    const auto marked =
+        std::find(m_answerLines.rbegin(), m_answerLines.rend(), m_library.CorrectAnswerLine);
+    m_correctLine = m_library.CorrectAnswerLine.empty() || marked == m_answerLines.rend()
+                        ? -1
+                        : int(m_answerLines.rend() - marked) - 1;
     ListBox1->setCurrentRow(-1);
     m_selectingFromCode = false;
     // The list lays its rows out lazily; its scroll range must be known before it is placed.
@@ -67,7 +80,7 @@ int TMainForm::GetListBoxItemSizes() const
 
 void TMainForm::ZeigDieUmgebungDerRichtigenAntwortInListbox()
 {
-    const int index = m_library.FindCorrectLine(m_answerLines);
+    const int index = m_correctLine;
     if (index < 0)
         return;
     ListBox1->setTopIndex(
@@ -158,7 +171,7 @@ void TMainForm::selectAnswerLine(int index)
 
 void TMainForm::ZeigDieAntwortBtnClick()
 {
-    const int index = m_library.FindCorrectLine(m_answerLines);
+    const int index = m_correctLine;
     if (index < 0)
         return;
     selectAnswerLine(index);

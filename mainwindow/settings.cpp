@@ -1,11 +1,15 @@
 #include "mainwindow/mainform.h"
 
+#include "gallery/thumbnail.h"
+#include "mainwindow/controls.h"
 #include "platform/profile.h"
 #include "signlib/platformerror.h"
 #include "signlib/text.h"
 
 #include <QComboBox>
+#include <QScreen>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -23,8 +27,20 @@ std::optional<int> ToInt(const std::string &text)
 
 } // namespace
 
+int TMainForm::minimumOuterHeight() const
+{
+    // The tool bar, the group selector and one whole row of the gallery above the status bar,
+    // with the gaps of the designed window.
+    const int belowGallery = height() - ScrollBox1->geometry().bottom() - 1;
+    return ScrollBox1->y() + 2 * ScrollBox1->frameWidth() + gallery::TileMargin +
+           gallery::TileSize + belowGallery + FrameHeight;
+}
+
 // A stored value that is not a number is ignored as if it were missing: the window opens as
-// designed, and the next end of the program writes a good value over it.
+// designed, and the next end of the program writes a good value over it. A stored size is
+// limited before it is applied, so that the whole window shows on the screen, title bar
+// included, and shows at least the first row of the gallery: a value out of range (a huge, a
+// zero or a negative size) is replaced by the limited size at the end.
 void TMainForm::ApplySavedSize()
 {
     const std::string size = platform::GetPrivateProfileString(Section, "Groesse", IniFileName);
@@ -37,8 +53,13 @@ void TMainForm::ApplySavedSize()
     const auto height = ToInt(heightText);
     if (!width || !height)
         return;
-    setOuterWidth(*width);
-    setOuterHeight(*height);
+    const QSize available = screen()->availableGeometry().size();
+    const int lowestHeight = minimumOuterHeight();
+    const auto limited = [](int value, int lowest, int highest) {
+        return std::max(lowest, std::min(value, highest));
+    };
+    setOuterWidth(limited(*width, MinimumOuterWidth, available.width()));
+    setOuterHeight(limited(*height, lowestHeight, available.height()));
 }
 
 void TMainForm::ApplySavedGroup()

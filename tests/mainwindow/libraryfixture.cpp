@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <filesystem>
 #include <fstream>
@@ -105,6 +107,20 @@ void AnswerNextMessageBox(int key, std::string *text)
         QTest::keyClick(box, Qt::Key(key));
     });
     timer->start();
+}
+
+void TurnWheel(QWidget *over, int delta, QPoint at)
+{
+    QWidget *window = over->window();
+    const QPoint inWindow = over->mapTo(window, at.isNull() ? over->rect().center() : at);
+    QWidget *target = window->childAt(inWindow);
+    if (!target)
+        target = window;
+    const QPointF local = target->mapFrom(window, inWindow);
+    QWheelEvent wheel(local, target->mapToGlobal(local), {}, {0, delta}, Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(target, &wheel);
 }
 
 void ShowUntilFirstPaint(TMainForm &form)

@@ -45,6 +45,11 @@ private:
 // Answers the next modal message box with key once it shows, after handing it to inspect.
 void AnswerNextMessageBox(int key, std::string *text = nullptr);
 
+// Turns the mouse wheel by delta (120 a notch, negative: down) with the pointer over a point of
+// a control (its centre when none is given), delivered as the window system does: to the
+// topmost control under the pointer, which passes on what it leaves.
+void TurnWheel(QWidget *over, int delta, QPoint at = {});
+
 // Shows the window and waits until its first paint has built the gallery.
 void ShowUntilFirstPaint(TMainForm &form);
 

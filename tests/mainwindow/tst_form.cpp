@@ -28,8 +28,8 @@ const ControlCase FormControls[] = {
     {"ScrollBox1", "MainForm", {20, 75, 715, 564}, false},
     {"Panel1", "MainForm", {20, 213, 715, 420}, true},
     {"Image1", "Panel1", {290, 36, 123, 105}, false},
-    // 224 cut to 11 whole rows inside the list's one-pixel frame.
-    {"ListBox1", "Panel1", {8, 196, 700, 222}, false},
+    // 11 whole rows of 20 inside the list's two-pixel sunken frame.
+    {"ListBox1", "Panel1", {8, 196, 700, 224}, false},
     {"ComboBox1", "MainForm", {79, 42, 655, 28}, false},
     {"Panel2", "MainForm", {20, 74, 716, 135}, true},
     {"RichtigImage", "Panel2", {377, 76, 206, 50}, true},

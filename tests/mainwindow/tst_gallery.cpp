@@ -10,10 +10,10 @@
 #include <QHelpEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolTip>
-#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +123,39 @@ TEST(Gallery, SwitchingTheGroupBuildsItsGalleryAtTheTop)
               QStringLiteral("      3 Neue Verkehrszeichen seit 2020"));
 }
 
+// Records the value a progress bar shows each time it is painted.
+class PaintedValues : public QObject
+{
+public:
+    explicit PaintedValues(QProgressBar *bar) : m_bar(bar) { bar->installEventFilter(this); }
+
+    std::vector<int> values;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_bar && event->type() == QEvent::Paint)
+            values.push_back(m_bar->value());
+        return false;
+    }
+
+private:
+    QProgressBar *m_bar;
+};
+
+TEST(Gallery, TheProgressBarShowsItsLastValueBeforeItHides)
+{
+    LibraryFixture library;
+    AddPictures(library, 0, 5);
+    AddPictures(library, 1, 1);
+    TMainForm form;
+    const PaintedValues painted(form.ProgressBar1);
+    ShowUntilFirstPaint(form);
+    ASSERT_FALSE(painted.values.empty());
+    EXPECT_EQ(painted.values.back(), 5);
+    EXPECT_TRUE(form.ProgressBar1->isHidden());
+}
+
 TEST(Gallery, EmptyGroupShowsZeroAndNoScrollBar)
 {
     LibraryFixture library;
@@ -215,24 +248,115 @@ TEST(Gallery, WheelScrollsOneStepPerNotchInTheGalleryViewOnly)
     TMainForm form;
     ShowUntilFirstPaint(form);
     gallery::ThumbnailControl *tile = form.thumbnails().front();
-    auto turn = [&](QWidget *over, int delta) {
-        QWheelEvent wheel(QPointF(5, 5), over->mapToGlobal(QPointF(5, 5)), {}, {0, delta},
-                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
-        // As from the window system, so that controls that leave it pass it on.
-        QSpontaneKeyEvent::setSpontaneous(&wheel);
-        qApp->notify(over, &wheel);
-    };
-    turn(tile, -120);
+    TurnWheel(tile, -120);
     EXPECT_EQ(form.ScrollBox1->position(), 135);
-    turn(form.ScrollBox1->viewport(), -60);
+    TurnWheel(tile, -60);
     EXPECT_EQ(form.ScrollBox1->position(), 135);
-    turn(tile, -60);
+    TurnWheel(tile, -60);
     EXPECT_EQ(form.ScrollBox1->position(), 270);
-    turn(tile, 120);
-    EXPECT_EQ(form.ScrollBox1->position(), 135);
-
-    QTest::mouseClick(tile, Qt::LeftButton);
-    ASSERT_TRUE(form.ScrollBox1->isHidden());
-    turn(form.Panel1, -120);
+    TurnWheel(tile, 120);
     EXPECT_EQ(form.ScrollBox1->position(), 135);
 }
+
+// A control of the window, found by name, and a point on it (its centre when null).
+struct WheelCase
+{
+    const char *control;
+    QPoint at;
+};
+
+std::string WheelCaseName(const ::testing::TestParamInfo<WheelCase> &info)
+{
+    std::string name = info.param.control;
+    std::erase(name, ' ');
+    return name;
+}
+
+QWidget *ControlNamed(TMainForm &form, const std::string &name)
+{
+    if (name == "MainForm")
+        return &form;
+    if (name == "thumbnail")
+        return form.thumbnails().front();
+    if (name == "scroll bar")
+        return form.ScrollBox1->verticalScrollBar();
+    return form.findChild<QWidget *>(QString::fromStdString(name));
+}
+
+class GalleryWheel : public ::testing::TestWithParam<WheelCase>
+{
+protected:
+    void SetUp() override
+    {
+        AddPictures(m_library, 0, 40);
+        AddPictures(m_library, 1, 1);
+        ShowUntilFirstPaint(m_form);
+    }
+
+    LibraryFixture m_library;
+    TMainForm m_form;
+};
+
+// Over any control one notch moves the gallery by one step and does nothing else: the group
+// selector keeps its group and the scroll bar does not add its own step.
+TEST_P(GalleryWheel, OverAnyControlScrollsTheGalleryOneStep)
+{
+    const WheelCase &c = GetParam();
+    QWidget *over = ControlNamed(m_form, c.control);
+    ASSERT_NE(over, nullptr);
+    ASSERT_TRUE(over->isVisible());
+    const int builds = m_form.galleryBuilds();
+    TurnWheel(over, -120, c.at);
+    EXPECT_EQ(m_form.ScrollBox1->position(), 135);
+    TurnWheel(over, -120, c.at);
+    EXPECT_EQ(m_form.ScrollBox1->position(), 270);
+    TurnWheel(over, 120, c.at);
+    EXPECT_EQ(m_form.ScrollBox1->position(), 135);
+    EXPECT_EQ(m_form.ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(m_form.galleryBuilds(), builds) << "scrolling never rebuilds";
+    EXPECT_TRUE(m_form.Panel1->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(, GalleryWheel,
+                         ::testing::Values(WheelCase{"thumbnail", {}},
+                                           // The gap between the first two thumbnails.
+                                           WheelCase{"ScrollBoxContent", {142, 60}},
+                                           WheelCase{"scroll bar", {}}, WheelCase{"ComboBox1", {}},
+                                           WheelCase{"HilfeBtn", {}}, WheelCase{"ToolBar1", {}},
+                                           WheelCase{"StatusBar1", {}}, WheelCase{"Bevel1", {}},
+                                           // The window's own surface left of the help button.
+                                           WheelCase{"MainForm", {10, 55}}),
+                         WheelCaseName);
+
+class QuizWheel : public GalleryWheel
+{};
+
+// In the quiz view the wheel leaves the gallery and the group alone; the list scrolls itself.
+TEST_P(QuizWheel, NeverMovesTheGalleryOrTheGroup)
+{
+    const WheelCase &c = GetParam();
+    QTest::keyClick(m_form.windowHandle(), Qt::Key_Down);
+    ASSERT_EQ(m_form.ScrollBox1->position(), 135);
+    QTest::mouseClick(m_form.thumbnails()[7], Qt::LeftButton);
+    ASSERT_TRUE(m_form.ScrollBox1->isHidden());
+    QWidget *over = ControlNamed(m_form, c.control);
+    ASSERT_NE(over, nullptr);
+    ASSERT_TRUE(over->isVisible());
+    // The right line, 108, stands within the first 11 of 40 rows: the list has room below.
+    const int top = m_form.ListBox1->topIndex();
+    TurnWheel(over, -120, c.at);
+    EXPECT_EQ(m_form.ComboBox1->currentIndex(), 0);
+    EXPECT_TRUE(m_form.ScrollBox1->isHidden());
+    EXPECT_EQ(m_form.ScrollBox1->position(), 135);
+    if (over == m_form.ListBox1)
+        EXPECT_GT(m_form.ListBox1->topIndex(), top) << "the list scrolls as usual";
+    else
+        EXPECT_EQ(m_form.ListBox1->topIndex(), top);
+}
+
+INSTANTIATE_TEST_SUITE_P(, QuizWheel,
+                         ::testing::Values(WheelCase{"ComboBox1", {}}, WheelCase{"ListBox1", {}},
+                                           WheelCase{"HilfeBtn", {}}, WheelCase{"Panel2", {}},
+                                           WheelCase{"Image1", {}}, WheelCase{"ToolBar1", {}},
+                                           WheelCase{"MainForm", {10, 55}}),
+                         WheelCaseName);

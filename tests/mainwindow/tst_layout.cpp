@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,46 @@ TEST_F(Layout, MaximisingAndRestoringFollowTheUser)
     form().resize(form().width() + 30, form().height());
     EXPECT_EQ(form().galleryBuilds(), builds) << "no rebuild behind the quiz view after a restore";
 }
+
+// How the window manager reports a restore: the state change before the new size (as Qt's own
+// showNormal does), or the new size first.
+enum class RestoreOrder { StateFirst, SizeFirst };
+
+class LayoutRestore : public Layout, public ::testing::WithParamInterface<RestoreOrder>
+{};
+
+// After maximise and restore the separator has the width the layout rules give for the
+// restored window, so the reveal button stands centred, whatever the order of the reports.
+TEST_P(LayoutRestore, LeavesTheRevealButtonCentred)
+{
+    form().resize(form().width() + 130, form().height());
+    const QSize normal = form().size();
+    QTest::mouseClick(form().thumbnails().front(), Qt::LeftButton);
+    ASSERT_TRUE(form().ScrollBox1->isHidden());
+
+    form().showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().isMaximized() && form().size() != normal; }));
+    if (GetParam() == RestoreOrder::StateFirst)
+        form().showNormal();
+    else
+        form().windowHandle()->setWindowStates(Qt::WindowNoState);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form().isMaximized() && form().size() == normal; }));
+
+    EXPECT_FALSE(form().maximizedByCommand());
+    EXPECT_FALSE(form().sizeIsMaximized());
+    const int panel = form().Panel2->width();
+    EXPECT_EQ(panel, 716 + 130);
+    EXPECT_EQ(form().Trenner->width(), panel / 2 - 162);
+    EXPECT_EQ(form().ZeigDieAntwortBtn->x(),
+              panel / 2 - form().ZeigDieAntwortBtn->width() / 2 + 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(, LayoutRestore,
+                         ::testing::Values(RestoreOrder::StateFirst, RestoreOrder::SizeFirst),
+                         [](const ::testing::TestParamInfo<RestoreOrder> &info) {
+                             return info.param == RestoreOrder::StateFirst ? "StateFirst"
+                                                                           : "SizeFirst";
+                         });
 
 TEST(LayoutSettings, AWindowMaximisedByTheUserKeepsTheStoredSize)
 {

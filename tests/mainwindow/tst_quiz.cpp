@@ -6,12 +6,15 @@
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QUrl>
 
 #include <filesystem>
 
@@ -21,6 +24,25 @@ namespace {
 
 const QColor RightColour(198, 255, 198);
 const QColor WrongColour(255, 108, 108);
+
+// Stands in for the desktop's viewer: records the files the program asks it to open.
+class DocumentViewer : public QObject
+{
+    Q_OBJECT
+
+public:
+    DocumentViewer() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~DocumentViewer() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    std::vector<std::string> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.push_back(url.toLocalFile().toStdString()); }
+};
+
+// How the user came to the quiz view: with a click on a thumbnail right after the start, or
+// after a key pressed in the gallery.
+enum class Start { Click, KeyInGalleryFirst };
 
 // Group 0 holds signs 101 to 130; the catalogue adds a line without a tab.
 class Quiz : public ShownFormTest
@@ -58,6 +80,33 @@ protected:
         QTest::mouseClick(tile, button);
     }
 
+    void openFrom(Start start, const std::string &name)
+    {
+        if (start == Start::KeyInGalleryFirst)
+            press(Qt::Key_Down);
+        open(name);
+        ASSERT_TRUE(form().ScrollBox1->isHidden());
+    }
+
+    // A key pressed on the keyboard: the window hands it to whatever has the focus.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(form().windowHandle(), key, modifiers);
+    }
+
+    // The control that has the focus in the window (the offscreen platform leaves the window
+    // inactive once the group selector's list has closed).
+    QWidget *focus() { return form().focusWidget(); }
+
+    // Opens the group selector's list with a click and closes it again with Escape.
+    void clickGroupSelector()
+    {
+        QTest::mouseClick(form().ComboBox1, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form().ComboBox1->view()->isVisible(); }));
+        QTest::keyClick(form().ComboBox1->view(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form().ComboBox1->view()->isVisible(); }));
+    }
+
     int rowOf(const QString &meaning)
     {
         for (int row = 0; row < form().ListBox1->count(); ++row) {
@@ -85,8 +134,11 @@ TEST_F(Quiz, LeftOrRightPressOpensTheQuizWithAFreshResultPanel)
 {
     for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
         SCOPED_TRACE(button);
-        form().ScrollBox1->setPosition(136);
+        press(Qt::Key_Home);
+        press(Qt::Key_Home);
+        press(Qt::Key_Down);
         const int position = form().ScrollBox1->position();
+        ASSERT_EQ(position, 135);
         open("112.jpg", button);
         EXPECT_TRUE(form().ScrollBox1->isHidden());
         EXPECT_FALSE(form().Panel1->isHidden());
@@ -107,8 +159,7 @@ TEST_F(Quiz, LeftOrRightPressOpensTheQuizWithAFreshResultPanel)
         EXPECT_GE(right, top);
         EXPECT_LT(right, top + (form().ListBox1->height() / 20));
         EXPECT_EQ(form().savedScrollPos(), position);
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form(),
-                        Qt::Key_Backspace);
+        press(Qt::Key_Backspace);
         ASSERT_FALSE(form().ScrollBox1->isHidden());
         EXPECT_EQ(form().ScrollBox1->position(), position);
     }
@@ -174,8 +225,10 @@ TEST_F(Quiz, TheResultBoxGrowsWithTheMeaningsLines)
         std::string text;
         for (int word = 0; metrics.horizontalAdvance(QString::fromStdString(text)) <
                            width * (lines - 1) + width / 2;
-             ++word)
-            text += (word ? " Wort" : "Wort") + std::to_string(word);
+             ++word) {
+            text += word ? " Wort" : "Wort";
+            text += std::to_string(word);
+        }
         return text;
     };
     std::string catalogue;
@@ -208,6 +261,31 @@ TEST_F(Quiz, RevealSelectsAndJudgesTheRightLine)
     EXPECT_FALSE(form().RichtigImage->isHidden());
 }
 
+// Two lines that differ in letter case only: the reveal shows the one marked for the sign,
+// which is judged right, not the first that reads the same regardless of case.
+class QuizLetterCase : public ShownFormTest
+{
+protected:
+    void SetUp() override
+    {
+        m_library.AddPicture(0, "205B.jpg");
+        m_library.WriteCatalogue(0, "205b\tEinmündung\r\n205B\tEINMÜNDUNG\r\n");
+        m_library.AddPicture(1, "1.jpg");
+        m_library.WriteCatalogue(1, "1\tEins\r\n");
+        ShowForm();
+    }
+};
+
+TEST_F(QuizLetterCase, RevealShowsTheMarkedLine)
+{
+    QTest::mouseClick(form().thumbnails().front(), Qt::LeftButton);
+    QTest::mouseClick(form().ZeigDieAntwortBtn, Qt::LeftButton);
+    EXPECT_EQ(form().ListBox1->currentRow(), 1);
+    EXPECT_EQ(form().Memo2->toPlainText(), QStringLiteral("EINMÜNDUNG"));
+    EXPECT_EQ(form().Memo2->palette().color(QPalette::Base), RightColour);
+    EXPECT_FALSE(form().RichtigImage->isHidden());
+}
+
 TEST_F(Quiz, RevealDoesNothingWithoutARightLine)
 {
     m_library.WriteCatalogue(0, "999\tAnderes\r\n");
@@ -218,50 +296,184 @@ TEST_F(Quiz, RevealDoesNothingWithoutARightLine)
     EXPECT_EQ(form().Panel2->caption(), QStringLiteral("?"));
 }
 
-TEST_F(Quiz, EnterRevealsFromWhereverTheFocusIs)
+struct FirstKeyCase
 {
-    for (QWidget *focus : std::initializer_list<QWidget *>{form().ListBox1, form().ComboBox1,
-                                                           form().HilfeBtn, form().ZurueckBtn}) {
-        SCOPED_TRACE(focus->objectName().toStdString());
-        open("107.jpg");
-        focus->setFocus();
-        QTest::keyClick(focus, Qt::Key_Return);
-        EXPECT_EQ(form().ListBox1->currentRow(), rowOf(QStringLiteral("Bedeutung 107")));
+    const char *name;
+    Qt::Key key;
+    // The control with the focus afterwards; none after the return to the gallery.
+    const char *focus;
+    enum Outcome { FocusOnly, Revealed, Returned, HelpOpened } outcome;
+};
+
+class QuizFirstKey : public Quiz,
+                     public ::testing::WithParamInterface<std::tuple<Start, FirstKeyCase>>
+{};
+
+// The first key after the opening acts on nothing that held the focus before: it only moves
+// the focus, or reveals, returns or opens the help.
+TEST_P(QuizFirstKey, DoesOnlyItsOwnStep)
+{
+    const auto [start, c] = GetParam();
+    DocumentViewer viewer;
+    openFrom(start, "117.jpg");
+    EXPECT_TRUE(focus() == nullptr || focus() == &form())
+        << "the opening leaves no control focused, not " << focus()->objectName().toStdString();
+
+    press(c.key);
+    EXPECT_EQ(form().ComboBox1->currentIndex(), 0) << "the group stays";
+    EXPECT_EQ(form().thumbnails().size(), 30u);
+    EXPECT_FALSE(form().HilfeBtn->isDown());
+    if (c.focus) {
+        ASSERT_NE(focus(), nullptr);
+        EXPECT_EQ(focus()->objectName().toStdString(), c.focus);
+    }
+    EXPECT_EQ(form().ScrollBox1->isHidden(), c.outcome != FirstKeyCase::Returned);
+    EXPECT_EQ(viewer.opened, c.outcome == FirstKeyCase::HelpOpened
+                                 ? std::vector{m_library.Base() + "Lotsmar-Hilfe.pdf"}
+                                 : std::vector<std::string>{});
+    if (c.outcome == FirstKeyCase::Revealed) {
+        EXPECT_EQ(form().ListBox1->currentRow(), rowOf(QStringLiteral("Bedeutung 117")));
         EXPECT_EQ(memoColour(), RightColour);
-        EXPECT_EQ(QApplication::focusWidget(), form().ZeigDieAntwortBtn);
-        QTest::mouseClick(form().ZurueckBtn, Qt::LeftButton);
+    } else if (c.outcome != FirstKeyCase::Returned) {
+        EXPECT_TRUE(form().ListBox1->selectedItems().isEmpty());
+        EXPECT_TRUE(form().Memo2->isHidden());
+        EXPECT_EQ(form().Panel2->caption(), QStringLiteral("?"));
     }
 }
 
-TEST_F(Quiz, SpaceMovesTheFocusToTheRevealButtonAndThenPressesIt)
-{
-    open("107.jpg");
-    form().ListBox1->setFocus();
-    QTest::keyClick(form().ListBox1, Qt::Key_Space);
-    EXPECT_EQ(QApplication::focusWidget(), form().ZeigDieAntwortBtn);
-    EXPECT_TRUE(form().Memo2->isHidden());
-    QTest::keyClick(form().ZeigDieAntwortBtn, Qt::Key_Space);
-    EXPECT_EQ(memoColour(), RightColour);
-}
+INSTANTIATE_TEST_SUITE_P(
+    , QuizFirstKey,
+    ::testing::Combine(
+        ::testing::Values(Start::Click, Start::KeyInGalleryFirst),
+        ::testing::Values(
+            FirstKeyCase{"Down", Qt::Key_Down, "ListBox1", FirstKeyCase::FocusOnly},
+            FirstKeyCase{"Up", Qt::Key_Up, "ListBox1", FirstKeyCase::FocusOnly},
+            FirstKeyCase{"End", Qt::Key_End, "ListBox1", FirstKeyCase::FocusOnly},
+            FirstKeyCase{"PageDown", Qt::Key_PageDown, "ListBox1", FirstKeyCase::FocusOnly},
+            // Type-ahead would select "Bedeutung 101".
+            FirstKeyCase{"B", Qt::Key_B, "ListBox1", FirstKeyCase::FocusOnly},
+            FirstKeyCase{"Tab", Qt::Key_Tab, "ListBox1", FirstKeyCase::FocusOnly},
+            FirstKeyCase{"Space", Qt::Key_Space, "ZeigDieAntwortBtn", FirstKeyCase::FocusOnly},
+            FirstKeyCase{"Return", Qt::Key_Return, "ZeigDieAntwortBtn", FirstKeyCase::Revealed},
+            FirstKeyCase{"Backspace", Qt::Key_Backspace, nullptr, FirstKeyCase::Returned},
+            FirstKeyCase{"F1", Qt::Key_F1, "ListBox1", FirstKeyCase::HelpOpened})),
+    [](const ::testing::TestParamInfo<QuizFirstKey::ParamType> &info) {
+        return std::string(std::get<0>(info.param) == Start::Click ? "AfterClick"
+                                                                   : "AfterGalleryKey") +
+               std::get<1>(info.param).name;
+    });
 
-TEST_F(Quiz, ArrowsAndTypeAheadSelectAndJudgeOnceTheListHasTheFocus)
+class QuizKeys : public Quiz, public ::testing::WithParamInterface<Start>
+{};
+
+TEST_P(QuizKeys, ArrowsAndTypeAheadSelectAndJudgeOnceTheListHasTheFocus)
 {
-    open("101.jpg");
-    // With no control focused the form gets the first key, which does nothing there.
-    if (QWidget *focus = QApplication::focusWidget())
-        focus->clearFocus();
-    QTest::keyClick(&form(), Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget(), form().ListBox1);
+    openFrom(GetParam(), "101.jpg");
+    press(Qt::Key_Down);
+    EXPECT_EQ(focus(), form().ListBox1);
     EXPECT_TRUE(form().ListBox1->selectedItems().isEmpty());
-    QTest::keyClick(form().ListBox1, Qt::Key_Down);
+    press(Qt::Key_Down);
     EXPECT_EQ(form().ListBox1->currentRow(), 0);
     EXPECT_EQ(form().Memo2->toPlainText(),
               form().ListBox1->item(0)->text().section(QLatin1Char('\t'), 0, 0));
-    QTest::keyClick(form().ListBox1, Qt::Key_Down);
+    press(Qt::Key_Down);
     EXPECT_EQ(form().ListBox1->currentRow(), 1);
-    QTest::keyClick(form().ListBox1, Qt::Key_O);
+    press(Qt::Key_O);
     EXPECT_EQ(form().ListBox1->currentRow(), rowOf(QStringLiteral("Ohne Tabulator")));
+    EXPECT_EQ(form().ComboBox1->currentIndex(), 0);
+    EXPECT_TRUE(form().ScrollBox1->isHidden());
 }
+
+TEST_P(QuizKeys, SpaceMovesTheFocusToTheRevealButtonAndThenPressesIt)
+{
+    openFrom(GetParam(), "107.jpg");
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    EXPECT_EQ(focus(), form().ZeigDieAntwortBtn);
+    EXPECT_TRUE(form().Memo2->isHidden());
+    press(Qt::Key_Space);
+    EXPECT_EQ(form().ListBox1->currentRow(), rowOf(QStringLiteral("Bedeutung 107")));
+    EXPECT_EQ(memoColour(), RightColour);
+}
+
+INSTANTIATE_TEST_SUITE_P(, QuizKeys, ::testing::Values(Start::Click, Start::KeyInGalleryFirst),
+                         [](const ::testing::TestParamInfo<Start> &info) {
+                             return info.param == Start::Click ? "AfterClick" : "AfterGalleryKey";
+                         });
+
+// Where the user can put the focus in the quiz view, with the keyboard or the mouse.
+enum class Given { Nothing, ListByKey, RevealButtonByKey, HelpButtonByClick, SelectorByClick };
+
+class QuizFocus : public Quiz, public ::testing::WithParamInterface<Given>
+{
+protected:
+    void give(Given given)
+    {
+        switch (given) {
+        case Given::Nothing:
+            break;
+        case Given::ListByKey:
+            press(Qt::Key_Down);
+            break;
+        case Given::RevealButtonByKey:
+            press(Qt::Key_Space);
+            break;
+        case Given::HelpButtonByClick:
+            QTest::mouseClick(form().HilfeBtn, Qt::LeftButton);
+            break;
+        case Given::SelectorByClick:
+            clickGroupSelector();
+            break;
+        }
+    }
+};
+
+TEST_P(QuizFocus, EnterRevealsAtOnce)
+{
+    DocumentViewer viewer;
+    open("107.jpg");
+    give(GetParam());
+    press(Qt::Key_Return);
+    EXPECT_EQ(form().ListBox1->currentRow(), rowOf(QStringLiteral("Bedeutung 107")));
+    EXPECT_EQ(memoColour(), RightColour);
+    EXPECT_EQ(focus(), form().ZeigDieAntwortBtn);
+    EXPECT_EQ(form().ComboBox1->currentIndex(), 0);
+}
+
+// Up or Down gives the list the focus, and the next one moves its selection, wherever the
+// focus was; only the group selector, clicked in this view, takes the key itself.
+TEST_P(QuizFocus, ArrowsReachTheListFromAnyButTheClickedGroupSelector)
+{
+    DocumentViewer viewer;
+    open("107.jpg");
+    give(GetParam());
+    const bool selector = focus() == form().ComboBox1;
+    press(Qt::Key_Down);
+    if (selector) {
+        EXPECT_EQ(form().ComboBox1->currentIndex(), 1) << "the user's own choice of control";
+        return;
+    }
+    EXPECT_EQ(focus(), form().ListBox1);
+    EXPECT_EQ(form().ComboBox1->currentIndex(), 0);
+    EXPECT_TRUE(form().ScrollBox1->isHidden());
+    const int before = form().ListBox1->currentRow();
+    press(Qt::Key_Down);
+    EXPECT_EQ(form().ListBox1->currentRow(), before + 1);
+    EXPECT_EQ(focus(), form().ListBox1);
+}
+
+std::string GivenName(const ::testing::TestParamInfo<Given> &info)
+{
+    const char *names[] = {"Nothing", "ListByKey", "RevealButtonByKey", "HelpButtonByClick",
+                           "SelectorByClick"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(, QuizFocus,
+                         ::testing::Values(Given::Nothing, Given::ListByKey,
+                                           Given::RevealButtonByKey, Given::HelpButtonByClick,
+                                           Given::SelectorByClick),
+                         GivenName);
 
 TEST_F(Quiz, WaysBackReturnToTheRememberedPosition)
 {
@@ -275,15 +487,15 @@ TEST_F(Quiz, WaysBackReturnToTheRememberedPosition)
         QTest::mouseClick(form().Panel1, Qt::LeftButton, {}, QPoint(30, 100));
     };
     auto viaBackspace = [&] {
-        QTest::keyClick(form().ListBox1, Qt::Key_Backspace);
+        press(Qt::Key_Backspace);
     };
     for (const auto &leave :
          std::vector<std::function<void()>>{viaBackButton, viaPicture, viaPanel, viaBackspace}) {
-        form().ScrollBox1->setPosition(272);
+        press(Qt::Key_Home);
+        press(Qt::Key_Down);
         const int position = form().ScrollBox1->position();
-        ASSERT_GT(position, 0);
+        ASSERT_EQ(position, 135);
         open("128.jpg");
-        form().ListBox1->setFocus();
         leave();
         EXPECT_FALSE(form().ScrollBox1->isHidden());
         EXPECT_TRUE(form().Panel1->isHidden());
@@ -296,8 +508,10 @@ TEST_F(Quiz, WaysBackReturnToTheRememberedPosition)
 TEST_F(Quiz, SwitchingTheGroupLeavesTheQuizForTheNewGroupsTop)
 {
     open("128.jpg");
-    form().ComboBox1->setCurrentIndex(1);
-    Q_EMIT form().ComboBox1->activated(1);
+    QTest::mouseClick(form().ComboBox1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().ComboBox1->view()->isVisible(); }));
+    QTest::keyClick(form().ComboBox1->view(), Qt::Key_Down);
+    QTest::keyClick(form().ComboBox1->view(), Qt::Key_Return);
     EXPECT_FALSE(form().ScrollBox1->isHidden());
     EXPECT_TRUE(form().Panel1->isHidden());
     EXPECT_EQ(form().thumbnails().size(), 1u);
@@ -332,3 +546,5 @@ TEST_F(Quiz, MissingCatalogueEndsTheProgramWithItsMessage)
                            "/text.txt\nist nicht vorhanden!\n\t\tDas Programm wird beendet.");
     EXPECT_FALSE(form().isVisible());
 }
+
+#include "tst_quiz.moc"

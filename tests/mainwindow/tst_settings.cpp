@@ -2,14 +2,17 @@
 // start-up's check of the library.
 #include "libraryfixture.h"
 
+#include "gallery/thumbnail.h"
+#include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
-
+#include "platform/profile.h"
 #include "signlib/signlibrary.h"
 #include "support/jpegfiles.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 
@@ -46,6 +49,10 @@ TEST(Settings, FirstRunStoresGroupAndSizeInOrder)
     EXPECT_EQ(library.ReadSettings(), "[Einstellung]\nAuswahl=0\nGroesse=769x713\n");
 }
 
+// Extents that the screen and the window's layout decide.
+constexpr int Screen = -1;   // the screen's available width or height
+constexpr int Smallest = -2; // the least height that shows the gallery's first row
+
 struct SizeCase
 {
     const char *stored;
@@ -56,24 +63,52 @@ struct SizeCase
 class SavedSize : public ::testing::TestWithParam<SizeCase>
 {};
 
-TEST_P(SavedSize, GivesTheWindowItsOuterSize)
+// The stored size, limited to the screen and to a height that shows the tool bar, the group
+// selector and one row of the gallery; the window opens wholly on the screen and stores the
+// size it opened with.
+TEST_P(SavedSize, GivesTheWindowItsOuterSizeOnTheScreen)
 {
     const SizeCase &c = GetParam();
     LibraryFixture library;
     AddGroups(library);
     library.WriteSettings(std::string("[Einstellung]\nGroesse=") + c.stored + "\n");
-    TMainForm form;
-    ShowUntilFirstPaint(form);
-    EXPECT_EQ(form.outerWidth(), c.width);
-    EXPECT_EQ(form.outerHeight(), c.height);
-    EXPECT_EQ(form.thumbnails().size(), 1u) << "the start goes on whatever the value";
+    std::string stored;
+    {
+        TMainForm form;
+        ShowUntilFirstPaint(form);
+        ASSERT_EQ(form.thumbnails().size(), 1u) << "the start goes on whatever the value";
+        const QRect available = form.screen()->availableGeometry();
+        EXPECT_EQ(form.outerWidth(), c.width == Screen ? available.width() : c.width);
+        if (c.height == Smallest) {
+            const QRect viewport = form.ScrollBox1->viewport()->rect();
+            EXPECT_EQ(viewport.height(), gallery::TileMargin + gallery::TileSize);
+            const gallery::ThumbnailControl *tile = form.thumbnails().front();
+            EXPECT_TRUE(viewport.contains(
+                QRect(tile->mapTo(form.ScrollBox1->viewport(), QPoint()), tile->size())));
+            EXPECT_TRUE(form.rect().contains(form.ComboBox1->geometry()));
+        } else {
+            EXPECT_EQ(form.outerHeight(), c.height == Screen ? available.height() : c.height);
+        }
+        EXPECT_TRUE(available.contains(form.frameGeometry()))
+            << "frame " << form.frameGeometry().x() << "," << form.frameGeometry().y() << " "
+            << form.frameGeometry().width() << "x" << form.frameGeometry().height();
+        stored = std::to_string(form.outerWidth()) + "x" + std::to_string(form.outerHeight());
+    }
+    EXPECT_EQ(
+        platform::GetPrivateProfileString("Einstellung", "Groesse", library.Base() + "Lotsmar.ini"),
+        stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , SavedSize,
-    ::testing::Values(SizeCase{"769x713", 769, 713}, SizeCase{"900x600", 900, 600},
-                      SizeCase{"1000x1234567", 1000, 12345}, SizeCase{"  800x$1F4", 800, 500},
+    ::testing::Values(SizeCase{"769x713", 769, 713}, SizeCase{"700x600", 700, 600},
+                      SizeCase{"780x1234567", 780, Screen}, SizeCase{"  780x$1F4", 780, 500},
                       SizeCase{"500x400", 560, 400},
+                      // Out of range: limited before it is applied.
+                      SizeCase{"2147483647x99999", Screen, Screen},
+                      SizeCase{"-2147483648x500", 560, 500}, SizeCase{"0x0", 560, Smallest},
+                      SizeCase{"-50x-50", 560, Smallest},
+                      SizeCase{"600x-2147483648", 600, Smallest},
                       // Not two numbers: ignored as if missing.
                       SizeCase{"769X713", 769, 713}, SizeCase{"x713", 769, 713},
                       SizeCase{"769", 769, 713}, SizeCase{"800x600x", 769, 713},
@@ -131,14 +166,14 @@ TEST(Settings, OtherContentOfTheFileIsKept)
 {
     LibraryFixture library;
     AddGroups(library);
-    library.WriteSettings("; Lotsmar\n[Andere]\nA=1\n\n[Einstellung]\nGroesse=900x600\n"
+    library.WriteSettings("; Lotsmar\n[Andere]\nA=1\n\n[Einstellung]\nGroesse=700x600\n"
                           "Auswahl=1\n\n[Zuletzt]\nB=2\n");
     {
         TMainForm form;
         ShowUntilFirstPaint(form);
         form.resize(form.width() + 10, form.height());
     }
-    EXPECT_EQ(library.ReadSettings(), "; Lotsmar\n[Andere]\nA=1\n\n[Einstellung]\nGroesse=910x600\n"
+    EXPECT_EQ(library.ReadSettings(), "; Lotsmar\n[Andere]\nA=1\n\n[Einstellung]\nGroesse=710x600\n"
                                       "Auswahl=1\n\n[Zuletzt]\nB=2\n");
 }
 
