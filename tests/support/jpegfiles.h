@@ -61,6 +61,10 @@ void WriteTruncatedCopy(const std::string &source, const std::string &target, Tr
 void WriteWithClaimedSize(const std::string &source, const std::string &target, int width,
                           int height);
 
+// Copies a progressive JPEG file with its last scan repeated until the file holds scans in all:
+// each repetition decodes, to nothing new, over the whole picture.
+void WriteWithRepeatedLastScan(const std::string &source, const std::string &target, int scans);
+
 // Copies a JPEG file with its first component pointing at a quantisation table that is never
 // defined: the header reads, the pixel data cannot be decoded.
 void WriteWithUndefinedQuantTable(const std::string &source, const std::string &target);
