@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -50,18 +49,6 @@ std::string Tail(std::int64_t value, std::int64_t lowest)
     return bytes;
 }
 
-// UTF-16 text with its byte-order mark.
-std::string Utf16(std::u16string_view text, bool bigEndian)
-{
-    std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
-    for (const char16_t unit : text) {
-        const char high = char(unit >> 8);
-        const char low = char(unit & 0xff);
-        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
-    }
-    return bytes;
-}
-
 void CatalogueSeeds()
 {
     const std::string windows1252 = "101\tGefahrstelle\r\n"
@@ -74,8 +61,10 @@ void CatalogueSeeds()
           Field("108.jpg") + "\xef\xbb\xbf"
                              "108\tGef\xc3\xa4lle\r\n");
     Write("catalogue", "utf16-le",
-          Field("108.jpg") + Utf16(u"108\tGef\u00e4lle \U0001F6A6\r\n", false));
-    Write("catalogue", "utf16-be", Field("9.jpg") + Utf16(u"9\tA\xd800\n1\tB", true) + "x");
+          Field("108.jpg") +
+              testsupport::Utf16WithMark(u"108\tGef\u00e4lle \U0001F6A6\r\n", false));
+    Write("catalogue", "utf16-be",
+          Field("9.jpg") + testsupport::Utf16WithMark(u"9\tA\xd800\n1\tB", true) + "x");
     Write("catalogue", "line-breaks", Field("2.jpg") + "1\ta\r2\tb\n\r3\tc\r\n\n");
     Write("catalogue", "nul",
           Field("1.jpg") + "1\tvor\0"
