@@ -1,6 +1,7 @@
 // Writes the seed inputs of every fuzz target into <folder>/<target>/, laid out as each target
 // reads its input: strings first, each closed by a backslash and a blank, numbers at the end.
 #include "support/jpegfiles.h"
+#include "support/utf16.h"
 
 #include <QGuiApplication>
 

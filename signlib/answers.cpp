@@ -114,15 +114,13 @@ const SignLibrary::CatalogueCache &SignLibrary::ReadCatalogue(const std::string 
     struct stat info = {};
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         throw cannotOpen;
-    FileStamp stamp;
-    stamp.device = std::uint64_t(info.st_dev);
-    stamp.inode = std::uint64_t(info.st_ino);
-    stamp.size = std::int64_t(info.st_size);
-    stamp.modifiedNs = Nanoseconds(info.st_mtim);
-    stamp.changedNs = Nanoseconds(info.st_ctim);
-    if (m_catalogue.valid && m_catalogue.stamp == stamp)
+    const std::int64_t modifiedNs = Nanoseconds(info.st_mtim);
+    const std::int64_t changedNs = Nanoseconds(info.st_ctim);
+    if (m_catalogue.valid && m_catalogue.device == std::uint64_t(info.st_dev) &&
+        m_catalogue.inode == std::uint64_t(info.st_ino) && m_catalogue.size == info.st_size &&
+        m_catalogue.modifiedNs == modifiedNs && m_catalogue.changedNs == changedNs)
         return m_catalogue;
-    if (stamp.size > MaxCatalogueBytes)
+    if (info.st_size > MaxCatalogueBytes)
         throw tooLarge;
 
     struct timespec readStart = {};
@@ -147,12 +145,15 @@ const SignLibrary::CatalogueCache &SignLibrary::ReadCatalogue(const std::string 
 
     m_catalogue.text = DecodeCatalogueBytes(std::move(content));
     m_catalogue.utf8 = IsValidUtf8(m_catalogue.text);
-    m_catalogue.stamp = stamp;
+    m_catalogue.device = std::uint64_t(info.st_dev);
+    m_catalogue.inode = std::uint64_t(info.st_ino);
+    m_catalogue.size = info.st_size;
+    m_catalogue.modifiedNs = modifiedNs;
+    m_catalogue.changedNs = changedNs;
     // A file written within the same tick of the file system's clock as this read could change
-    // again without a new stamp; it is read again next time.
+    // again without a new modification time; it is read again next time.
     constexpr std::int64_t ClockTick = 1'000'000'000;
-    const std::int64_t settled = Nanoseconds(readStart) - ClockTick;
-    m_catalogue.valid = stamp.modifiedNs < settled;
+    m_catalogue.valid = modifiedNs < Nanoseconds(readStart) - ClockTick;
     return m_catalogue;
 }
 

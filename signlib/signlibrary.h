@@ -84,23 +84,15 @@ public:
     bool CatalogueIsUtf8 = false;
 
 private:
-    // What tells one version of a file from another without reading it.
-    struct FileStamp
+    // The catalogue last read, decoded, and what told that version of its file from others.
+    struct CatalogueCache
     {
+        bool valid = false;
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
         std::int64_t size = 0;
         std::int64_t modifiedNs = 0;
         std::int64_t changedNs = 0;
-
-        bool operator==(const FileStamp &) const = default;
-    };
-
-    // The catalogue last read, decoded, while its file stays as it was.
-    struct CatalogueCache
-    {
-        bool valid = false;
-        FileStamp stamp;
         std::string text;
         bool utf8 = false;
     };

@@ -10,6 +10,7 @@
 #include "signlib/signlibrary.h"
 #include "signlib/text.h"
 #include "support/jpegfiles.h"
+#include "support/utf16.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -163,6 +164,15 @@ struct Prepared
         library.WriteSettings(text);
     }
 };
+
+// The subject's lines and those of many more signs, some 26 bytes each.
+std::string CatalogueOfSigns(int more)
+{
+    std::string text = "101\tGefahrstelle\r\n102\tKreuzung\r\n";
+    for (int i = 0; i < more; ++i)
+        text += std::to_string(10'000 + i) + "\tZeichen Nummer " + std::to_string(i) + "\r\n";
+    return text;
+}
 
 std::string CatalogueTooLarge(const Prepared &s)
 {
@@ -575,27 +585,15 @@ INSTANTIATE_TEST_SUITE_P(
                             return std::string();
                         }},
         // --- Catalogues ------------------------------------------------------------------------
-        HostileCase{.name = "CatalogueOf30000Lines",
-                    .prepare =
-                        [](Prepared &s) {
-                            std::string text = "101\tGefahrstelle\r\n102\tKreuzung\r\n";
-                            for (int i = 0; i < 30'000; ++i)
-                                text += std::to_string(10'000 + i) + "\tZeichen " +
-                                        std::to_string(i) + "\r\n";
-                            s.library.WriteCatalogue(0, text);
-                        },
-                    .rows = 30'002},
-        // Some 2.7 MB: beyond what a catalogue may hold.
+        HostileCase{
+            .name = "CatalogueOf30000Lines",
+            .prepare = [](Prepared &s) { s.library.WriteCatalogue(0, CatalogueOfSigns(30'000)); },
+            .rows = 30'002},
+        // Some 2.6 MB: beyond what a catalogue may hold.
         HostileCase{.name = "CatalogueOf100000Lines",
                     .prepare = [](Prepared &) {},
                     .whileShown =
-                        [](Prepared &s) {
-                            std::string text = "101\tGefahrstelle\r\n102\tKreuzung\r\n";
-                            for (int i = 0; i < 100'000; ++i)
-                                text += std::to_string(10'000 + i) + "\tZeichen Nummer " +
-                                        std::to_string(i) + "\r\n";
-                            s.library.WriteCatalogue(0, text);
-                        },
+                        [](Prepared &s) { s.library.WriteCatalogue(0, CatalogueOfSigns(100'000)); },
                     .quiz = Quiz::ErrorBox,
                     .message = CatalogueTooLarge},
         // A sparse file: nothing in it, and nothing of it is read.

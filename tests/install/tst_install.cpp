@@ -34,15 +34,12 @@ constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 std::string ReadFile(const fs::path &path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
+    return testsupport::ReadText(path.string());
 }
 
 void WriteFile(const fs::path &path, const std::string &content)
 {
-    std::ofstream(path, std::ios::binary) << content;
+    testsupport::WriteText(path.string(), content);
 }
 
 void AppendFile(const fs::path &path, const std::string &content)

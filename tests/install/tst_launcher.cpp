@@ -3,6 +3,7 @@
 // an installation made by the test, whose program only notes the folder it was started in.
 
 #include "signlib/signlibrary.h"
+#include "support/jpegfiles.h"
 #include "support/tempdir.h"
 
 #include <QProcess>
@@ -33,16 +34,13 @@ constexpr uid_t Someone = 65534;
 
 std::string ReadFile(const fs::path &path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
+    return testsupport::ReadText(path.string());
 }
 
 void WriteFile(const fs::path &path, const std::string &content)
 {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
+    testsupport::WriteText(path.string(), content);
 }
 
 QString Q(const fs::path &path)
@@ -136,6 +134,14 @@ public:
         for (const auto &entry : fs::recursive_directory_iterator(Home()))
             ASSERT_EQ(::lchown(entry.path().c_str(), Someone, Someone), 0);
         ASSERT_EQ(::chown(Home().c_str(), Someone, Someone), 0);
+    }
+
+    // A folder whose library was copied before; its list of given files became read-only since.
+    void MakeReadOnlyFolderOfSomeone()
+    {
+        EXPECT_EQ(Run().exitCode, 0);
+        GiveHomeToSomeone();
+        fs::permissions(UserFolder() / ".lotsmar-bundled", fs::perms(0444));
     }
 
     QProcess *Launch(const Options &options, const std::string &record)
@@ -271,22 +277,16 @@ INSTANTIATE_TEST_SUITE_P(
                        return (root / "datei").string();
                    },
                    false, ""},
-        // Its library was copied before; the folder and its list of given files became
-        // read-only since.
         FolderCase{"ReadOnlyFolder",
                    [](Launcher &launcher, const fs::path &) {
-                       EXPECT_EQ(launcher.Run().exitCode, 0);
-                       launcher.GiveHomeToSomeone();
-                       fs::permissions(launcher.UserFolder() / ".lotsmar-bundled", fs::perms(0444));
+                       launcher.MakeReadOnlyFolderOfSomeone();
                        fs::permissions(launcher.UserFolder(), fs::perms(0555));
                        return std::optional<std::string>();
                    },
                    true, "home/.local/share/lotsmar"},
         FolderCase{"ReadOnlyListOfGivenFiles",
                    [](Launcher &launcher, const fs::path &) {
-                       EXPECT_EQ(launcher.Run().exitCode, 0);
-                       launcher.GiveHomeToSomeone();
-                       fs::permissions(launcher.UserFolder() / ".lotsmar-bundled", fs::perms(0444));
+                       launcher.MakeReadOnlyFolderOfSomeone();
                        return std::optional<std::string>();
                    },
                    true, "home/.local/share/lotsmar"},

@@ -60,6 +60,20 @@ std::string DecodeError(const platform::Picture &picture)
     return {};
 }
 
+// Samples fileName whole into a target of its size and returns the error text, or "".
+std::string SampleError(const std::string &fileName, QSize size)
+{
+    platform::PictureSampler sampler;
+    QImage target(size, QImage::Format_RGB32);
+    try {
+        sampler.SampleInto(
+            fileName, [](QSize pictureSize) { return QRect(QPoint(), pictureSize); }, target);
+    } catch (const signlib::PlatformError &error) {
+        return error.what();
+    }
+    return {};
+}
+
 // --- Loading -----------------------------------------------------------------------------------
 
 enum class Content {
@@ -243,11 +257,7 @@ TEST(PictureFileSize, HugeFileIsRefusedBeforeReading)
     EXPECT_EQ(LoadError(picture, path),
               "Datei " + path + " ist zu groß: ein Bild darf höchstens 256 MB groß sein");
     EXPECT_EQ(picture.Width(), 24);
-
-    platform::PictureSampler sampler;
-    QImage target(64, 48, QImage::Format_RGB32);
-    EXPECT_TRUE(sampler.SampleInto(
-        path, [](QSize size) { return QRect(QPoint(), size); }, target));
+    EXPECT_EQ(SampleError(path, QSize(64, 48)), "");
 }
 
 // --- Decoding ----------------------------------------------------------------------------------
@@ -408,17 +418,7 @@ TEST_P(PictureScanCount, ManyScansAreRefused)
     platform::Picture picture;
     ASSERT_EQ(LoadError(picture, path), "");
     EXPECT_EQ(DecodeError(picture), error);
-
-    platform::PictureSampler sampler;
-    QImage target(64, 48, QImage::Format_RGB32);
-    std::string sampleError;
-    try {
-        sampler.SampleInto(
-            path, [](QSize size) { return QRect(QPoint(), size); }, target);
-    } catch (const signlib::PlatformError &thrown) {
-        sampleError = thrown.what();
-    }
-    EXPECT_EQ(sampleError, error);
+    EXPECT_EQ(SampleError(path, QSize(64, 48)), error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PictureScanCount,

@@ -2,6 +2,7 @@
 #include "signlib/signlibrary.h"
 
 #include "tempfolder.h"
+#include "tests/support/utf16.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ using signlib::AnswerListResult;
 using signlib::AnswerVerdict;
 using signlib::SignLibrary;
 using signlib::testing::TempFolder;
+using testsupport::Utf16WithMark;
 
 using Lines = std::vector<std::string>;
 
@@ -82,18 +84,6 @@ INSTANTIATE_TEST_SUITE_P(
         SplitRow{"LongLineCut", std::string(5000, 'x') + "\nb", {std::string(4096, 'x'), "b"}},
         SplitRow{"ExactLengthKept", std::string(4096, 'y'), {std::string(4096, 'y')}}),
     RowName<SplitRow>);
-
-// A catalogue as Windows' editors save "Unicode": UTF-16 with its byte-order mark.
-std::string Utf16(std::u16string_view text, bool bigEndian)
-{
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (const char16_t unit : text) {
-        const char high = char(unit >> 8);
-        const char low = char(unit & 0xFF);
-        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
-    }
-    return bytes;
-}
 
 // BuildAnswerList over catalogues
 
@@ -212,37 +202,40 @@ INSTANTIATE_TEST_SUITE_P(
                      {"A\xEF\xBB\xBF\t\t101"},
                      "A\xEF\xBB\xBF\t\t101"},
         CatalogueRow{"Utf16LittleEndian",
-                     Utf16(u"101\tGef\u00E4lle\r\n102\tStra\u00DFe \u2013 Ende\r\n", false),
+                     Utf16WithMark(u"101\tGef\u00E4lle\r\n102\tStra\u00DFe \u2013 Ende\r\n", false),
                      "101.jpg",
                      {"Gef\xC3\xA4lle\t\t101", "Stra\xC3\x9F"
                                                "e \xE2\x80\x93 Ende\t\t102"},
                      "Gef\xC3\xA4lle\t\t101"},
         CatalogueRow{"Utf16BigEndian",
-                     Utf16(u"101\tGef\u00E4lle\n102\tB", true),
+                     Utf16WithMark(u"101\tGef\u00E4lle\n102\tB", true),
                      "102.jpg",
                      {"Gef\xC3\xA4lle\t\t101", "B\t\t102"},
                      "B\t\t102"},
         CatalogueRow{"Utf16SurrogatePair",
-                     Utf16(u"101\tAmpel \U0001F6A6", false),
+                     Utf16WithMark(u"101\tAmpel \U0001F6A6", false),
                      "101.jpg",
                      {"Ampel \xF0\x9F\x9A\xA6\t\t101"},
                      "Ampel \xF0\x9F\x9A\xA6\t\t101"},
         // What no UTF-16 text can hold shows as the replacement character.
         CatalogueRow{"Utf16LoneSurrogateAndOddByte",
-                     Utf16(u"101\tA\xD800 B", false) + "x",
+                     Utf16WithMark(u"101\tA\xD800 B", false) + "x",
                      "101.jpg",
                      {"A\xEF\xBF\xBD B\xEF\xBF\xBD\t\t101"},
                      "A\xEF\xBF\xBD B\xEF\xBF\xBD\t\t101"},
         CatalogueRow{"Utf16NulEndsText",
-                     Utf16(u"101\tA\n102\tB\0"s
-                           u"103\tC",
-                           false),
+                     Utf16WithMark(u"101\tA\n102\tB\0"s
+                                   u"103\tC",
+                                   false),
                      "103.jpg",
                      {"A\t\t101", "B\t\t102"},
                      ""},
         // Without its mark, UTF-16 is bytes like any other: its first NUL ends the text.
-        CatalogueRow{
-            "Utf16WithoutMarkIsBytes", Utf16(u"101\tA", false).substr(2), "101.jpg", {"1"}, ""}),
+        CatalogueRow{"Utf16WithoutMarkIsBytes",
+                     Utf16WithMark(u"101\tA", false).substr(2),
+                     "101.jpg",
+                     {"1"},
+                     ""}),
     RowName<CatalogueRow>);
 
 // The rewritten line marked for a picture is the one the reveal finds and judges right.

@@ -243,15 +243,10 @@ void WriteText(const std::string &path, const std::string &text)
     WriteBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
 }
 
-std::string Utf16WithMark(std::u16string_view text, bool bigEndian)
+std::string ReadText(const std::string &path)
 {
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (const char16_t unit : text) {
-        const char high = char(unit >> 8);
-        const char low = char(unit & 0xFF);
-        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
-    }
-    return bytes;
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteTruncatedCopy(const std::string &source, const std::string &target, Truncation cut)

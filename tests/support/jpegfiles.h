@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace testsupport {
@@ -46,9 +45,8 @@ void WriteJpeg(const std::string &path, int width, int height, const PixelGenera
 std::vector<unsigned char> ReadBytes(const std::string &path);
 void WriteBytes(const std::string &path, const std::vector<unsigned char> &bytes);
 void WriteText(const std::string &path, const std::string &text);
-
-// Text as Windows' editors save "Unicode": UTF-16 with its byte-order mark.
-std::string Utf16WithMark(std::u16string_view text, bool bigEndian = false);
+// The file's bytes as text; empty when it cannot be read.
+std::string ReadText(const std::string &path);
 
 enum class Truncation {
     // Everything up to the end of the first scan header: no coded data at all.
