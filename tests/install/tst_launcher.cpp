@@ -5,6 +5,7 @@
 #include "signlib/signlibrary.h"
 #include "support/jpegfiles.h"
 #include "support/tempdir.h"
+#include "support/utf16.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -407,3 +408,69 @@ TEST_F(Launcher, BringsNewGroupsAndSignsIntoAFolderOfThePreviousVersion)
     EXPECT_EQ(Run().exitCode, 0);
     EXPECT_FALSE(fs::exists(UserFolder() / newGroup / "206.jpg"));
 }
+
+namespace {
+
+struct EncodingCase
+{
+    const char *name;
+    std::string catalogue;
+    // What the start appends to it.
+    std::string appended;
+};
+
+void PrintTo(const EncodingCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class LauncherCatalogue : public Launcher, public ::testing::WithParamInterface<EncodingCase>
+{};
+
+using testsupport::Utf16WithMark;
+
+// The catalogue's bytes of text in UTF-16 without a byte-order mark.
+std::string Utf16(std::u16string_view text, bool bigEndian = false)
+{
+    return Utf16WithMark(text, bigEndian).substr(2);
+}
+
+} // namespace
+
+// A new sign's line goes into the user's catalogue in the encoding the program reads it in, and
+// only when the catalogue does not know the sign yet.
+TEST_P(LauncherCatalogue, NewSignsLineComesInTheCataloguesEncoding)
+{
+    const EncodingCase &row = GetParam();
+    ASSERT_EQ(Run().exitCode, 0);
+    const fs::path mine = UserFolder() / kGroups[0] / "text.txt";
+    WriteFile(mine, row.catalogue);
+    AddBundledSign(kGroups[0], "108", "Gef\xe4lle");
+
+    const Start start = Run();
+    EXPECT_EQ(start.exitCode, 0) << start.errors;
+    EXPECT_EQ(ReadFile(UserFolder() / kGroups[0] / "108.jpg"),
+              ReadFile(Data() / kGroups[0] / "108.jpg"));
+    EXPECT_EQ(ReadFile(mine), row.catalogue + row.appended);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherCatalogue,
+    ::testing::Values(
+        EncodingCase{"Ascii", "101\tGefahrstelle\r\n", "108\tGef\xe4lle\r\n"},
+        EncodingCase{"Windows1252", "101\tGef\xe4hrlich\r\n", "108\tGef\xe4lle\r\n"},
+        EncodingCase{"Utf8", "101\tGef\xc3\xa4hrlich\r\n", "108\tGef\xc3\xa4lle\r\n"},
+        EncodingCase{"Utf8WithoutFinalBreak", "101\tGef\xc3\xa4hrlich",
+                     "\r\n108\tGef\xc3\xa4lle\r\n"},
+        EncodingCase{"Utf8MarkAndTheSignFirst",
+                     "\xef\xbb\xbf"
+                     "108\tMein Gef\xc3\xa4lle\r\n",
+                     ""},
+        EncodingCase{"Utf16LittleEndian", Utf16WithMark(u"101\tGefahrstelle\r\n"),
+                     Utf16(u"108\tGef\u00e4lle\r\n")},
+        EncodingCase{"Utf16BigEndianWithoutFinalBreak", Utf16WithMark(u"101\tGefahrstelle", true),
+                     Utf16(u"\r\n108\tGef\u00e4lle\r\n", true)},
+        EncodingCase{"Utf16KnowsTheSign", Utf16WithMark(u"108\tMein Gef\u00e4lle\r\n"), ""}),
+    [](const ::testing::TestParamInfo<EncodingCase> &info) {
+        return std::string(info.param.name);
+    });
