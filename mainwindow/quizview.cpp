@@ -13,6 +13,8 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
+#include <malloc.h>
+
 void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseButton button)
 {
     const std::size_t index = std::size_t(sender->tag());
@@ -201,6 +203,10 @@ void TMainForm::ZurScrollBoxUmschalten()
     ListBox1->clear();
     m_selectingFromCode = false;
     m_answerLines = {};
+#ifdef __GLIBC__
+    // The list's many small blocks stay with the process unless handed back.
+    malloc_trim(0);
+#endif
     ScrollBox1->setPosition(SavedScrollPos);
     ScrollBox1->show();
     FormResize();
