@@ -146,6 +146,9 @@ void PictureSeeds()
                                     testsupport::Truncation::HalfData);
     testsupport::WriteWithClaimedSize((folder / "grey.jpg").string(),
                                       (folder / "claims-large.jpg").string(), 4000, 3000);
+    // Just beyond the scans a picture may have.
+    testsupport::WriteWithRepeatedLastScan((folder / "progressive.jpg").string(),
+                                           (folder / "many-scans.jpg").string(), 65);
 }
 
 } // namespace
