@@ -1,5 +1,6 @@
-// The answer catalogue as a group folder holds it: read, split, rewritten into the answer list,
-// the right line marked, the question composed. Input: the picture's name, then the catalogue.
+// The answer catalogue as a group folder holds it: read, decoded, split, rewritten into the
+// answer list, the right line marked, the question composed. Input: the picture's name, then the
+// catalogue.
 #include "fuzz/scratchfolder.h"
 #include "signlib/signlibrary.h"
 #include "signlib/text.h"
@@ -60,6 +61,51 @@ bool Blank(const std::string &line)
     return true;
 }
 
+// The text the catalogue's bytes stand for, decoded unit by unit in a second way: a UTF-8 mark
+// dropped, UTF-16 after its mark turned into code points and written out as UTF-8.
+std::string ExpectedText(const std::string &bytes)
+{
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
+        return bytes.substr(3);
+    const bool little = bytes.rfind("\xFF\xFE", 0) == 0;
+    if (!little && bytes.rfind("\xFE\xFF", 0) != 0)
+        return bytes;
+    std::vector<char32_t> units;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const unsigned a = static_cast<unsigned char>(bytes[i]);
+        const unsigned b = static_cast<unsigned char>(bytes[i + 1]);
+        units.push_back(little ? b * 256 + a : a * 256 + b);
+    }
+    std::vector<char32_t> points;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const bool high = units[i] >= 0xD800 && units[i] < 0xDC00;
+        const bool pairs =
+            high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000;
+        if (pairs) {
+            points.push_back(0x10000 + (units[i] - 0xD800) * 0x400 + (units[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            points.push_back(units[i] >= 0xD800 && units[i] < 0xE000 ? 0xFFFD : units[i]);
+        }
+    }
+    if (bytes.size() % 2 == 1)
+        points.push_back(0xFFFD);
+    std::string text;
+    for (const char32_t point : points) {
+        const int length = point < 0x80 ? 1 : point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
+        static constexpr unsigned char Lead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+        std::string encoded(std::size_t(length), '\0');
+        char32_t rest = point;
+        for (int k = length - 1; k > 0; --k) {
+            encoded[std::size_t(k)] = char(0x80 | (rest & 0x3F));
+            rest >>= 6;
+        }
+        encoded[0] = char(Lead[length] | rest);
+        text += encoded;
+    }
+    return text;
+}
+
 std::string ExpectedSignNumber(std::string name)
 {
     std::string lower = name;
@@ -87,8 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string name = input.ConsumeRandomLengthString(40);
     const std::string catalogue = input.ConsumeRemainingBytesAsString();
 
-    const std::vector<std::string> split = signlib::SplitCatalogueLines(catalogue);
-    Check(split == ExpectedLines(catalogue));
+    const std::string text = ExpectedText(catalogue);
+    Check(signlib::DecodeCatalogueBytes(catalogue) == text);
+    const std::vector<std::string> split = signlib::SplitCatalogueLines(text);
+    Check(split == ExpectedLines(text));
 
     fuzzsupport::WriteFile(GroupFolder() + "/text.txt", catalogue);
     signlib::SignLibrary library;
@@ -98,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     Check(result.missingMessage.empty());
     Check(library.CurrentPictureName == picturePath.substr(picturePath.rfind('/') + 1));
-    Check(library.CatalogueIsUtf8 == signlib::IsValidUtf8(catalogue));
+    Check(library.CatalogueIsUtf8 == signlib::IsValidUtf8(text));
 
     std::vector<std::string> expected;
     for (const std::string &line : split) {

@@ -1,6 +1,7 @@
 // Writes the seed inputs of every fuzz target into <folder>/<target>/, laid out as each target
 // reads its input: strings first, each closed by a backslash and a blank, numbers at the end.
 #include "support/jpegfiles.h"
+#include "support/utf16.h"
 
 #include <QGuiApplication>
 
@@ -57,6 +58,14 @@ void CatalogueSeeds()
                                     "108\tGef\xe4lle\r\n\r\nOhne Tabulator\r\n";
     Write("catalogue", "windows1252", Field("108.jpg") + windows1252);
     Write("catalogue", "utf8", Field("108.JPG") + "108\tGef\xc3\xa4lle\n109\tSteigung\n");
+    Write("catalogue", "utf8-mark",
+          Field("108.jpg") + "\xef\xbb\xbf"
+                             "108\tGef\xc3\xa4lle\r\n");
+    Write("catalogue", "utf16-le",
+          Field("108.jpg") +
+              testsupport::Utf16WithMark(u"108\tGef\u00e4lle \U0001F6A6\r\n", false));
+    Write("catalogue", "utf16-be",
+          Field("9.jpg") + testsupport::Utf16WithMark(u"9\tA\xd800\n1\tB", true) + "x");
     Write("catalogue", "line-breaks", Field("2.jpg") + "1\ta\r2\tb\n\r3\tc\r\n\n");
     Write("catalogue", "nul",
           Field("1.jpg") + "1\tvor\0"
@@ -137,6 +146,9 @@ void PictureSeeds()
                                     testsupport::Truncation::HalfData);
     testsupport::WriteWithClaimedSize((folder / "grey.jpg").string(),
                                       (folder / "claims-large.jpg").string(), 4000, 3000);
+    // Just beyond the scans a picture may have.
+    testsupport::WriteWithRepeatedLastScan((folder / "progressive.jpg").string(),
+                                           (folder / "many-scans.jpg").string(), 65);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <malloc.h>
 
 void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseButton button)
 {
@@ -21,7 +22,19 @@ void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseB
     if (index >= m_library.PictureFiles.size())
         return;
     const std::string picturePath = m_library.PictureFiles[index];
-    if (button == Qt::LeftButton || button == Qt::RightButton) {
+    const bool opens = button == Qt::LeftButton || button == Qt::RightButton;
+    if (!opens && button != Qt::MiddleButton)
+        return;
+    // What can fail comes first: a picture or catalogue that cannot be read shows its error
+    // over the gallery, which stays, instead of a quiz view that still holds the last sign.
+    QImage sign;
+    if (opens) {
+        platform::Picture picture;
+        picture.LoadFromFile(picturePath);
+        sign = picture.IsEmpty() ? QImage() : picture.Decode();
+    }
+    const signlib::AnswerListResult result = m_library.BuildAnswerList(picturePath);
+    if (opens) {
         SavedScrollPos = ScrollBox1->position();
         // The window itself keeps the focus: the hidden gallery would pass it on to the next
         // control, the group selector, and the first key in the quiz view would act there.
@@ -37,13 +50,8 @@ void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseB
         ZeigDieAntwortBtn->show();
         FalschImage->hide();
         RichtigImage->hide();
-        platform::Picture picture;
-        picture.LoadFromFile(picturePath);
-        Image1->setPicture(picture.IsEmpty() ? QImage() : picture.Decode());
-    } else if (button != Qt::MiddleButton) {
-        return;
+        Image1->setPicture(sign);
     }
-    const signlib::AnswerListResult result = m_library.BuildAnswerList(picturePath);
     if (!result.missingMessage.empty()) {
         fatalEnd(result.missingMessage);
         return;
@@ -201,6 +209,16 @@ void TMainForm::ZurScrollBoxUmschalten()
     Panel2->hide();
     ZurueckBtn->hide();
     ZeigDieAntwortBtn->hide();
+    // The next opening fills them anew; a large picture or list would only hold its memory.
+    Image1->setPicture(QImage());
+    m_selectingFromCode = true;
+    ListBox1->clear();
+    m_selectingFromCode = false;
+    m_answerLines = {};
+#ifdef __GLIBC__
+    // The list's many small blocks stay with the process unless handed back.
+    malloc_trim(0);
+#endif
     ScrollBox1->setPosition(SavedScrollPos);
     ScrollBox1->show();
     FormResize();

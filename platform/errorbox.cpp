@@ -1,10 +1,12 @@
 #include "platform/errorbox.h"
 
-#include "signlib/platformerror.h"
-
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyleFactory>
+
+#include <exception>
+#include <new>
+#include <stdexcept>
 
 namespace platform {
 
@@ -49,8 +51,14 @@ bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const signlib::PlatformError &error) {
-        ShowErrorBox(activeWindow(), QString::fromUtf8(error.what()));
+    } catch (const std::exception &error) {
+        // Platform errors above all; a container that could not get, or can never hold, what it
+        // was asked for ran out of memory. The failed allocation is not held, so the box has
+        // memory enough.
+        const bool outOfMemory = dynamic_cast<const std::bad_alloc *>(&error) != nullptr ||
+                                 dynamic_cast<const std::length_error *>(&error) != nullptr;
+        ShowErrorBox(activeWindow(), outOfMemory ? QStringLiteral("Zu wenig Arbeitsspeicher")
+                                                 : QString::fromUtf8(error.what()));
     }
     return true;
 }

@@ -17,8 +17,8 @@ void ShowErrorBox(QWidget *parent, const QString &message);
 // Information box of the fatal messages: titled "Information", the single button "OK".
 void ShowInformationBox(QWidget *parent, const QString &message);
 
-// The application object: a platform error that an event handler lets escape is shown in the
-// error box and the event loop goes on.
+// The application object: an error that an event handler lets escape is shown in the error box
+// and the event loop goes on; a failed allocation as "Zu wenig Arbeitsspeicher".
 class Application : public QApplication
 {
 public:

@@ -34,6 +34,14 @@ namespace {
 // small file with a huge header cannot claim gigabytes.
 constexpr long MaxJpegMemory = 512L * 1024 * 1024;
 
+// Encoders write up to about twenty scans. Every scan is decoded over the whole picture, so a
+// small file that repeats one scan thousands of times would keep the decoder busy for minutes.
+constexpr int MaxScans = 64;
+
+// A picture file is read whole for the quiz. A JPEG at the decode's pixel limit, at the highest
+// quality, stays below this size.
+constexpr off_t MaxPictureFileBytes = 256L * 1024 * 1024;
+
 signlib::PlatformError JpegError(int code)
 {
     return signlib::PlatformError("JPEG-Fehler #" + std::to_string(code));
@@ -48,6 +56,14 @@ struct JpegErrorManager
 [[noreturn]] void JumpOnError(j_common_ptr cinfo)
 {
     std::longjmp(reinterpret_cast<JpegErrorManager *>(cinfo->err)->jump, 1);
+}
+
+// libjpeg's progress monitor sees every scan as it is read.
+void StopAfterMaxScans(j_common_ptr info)
+{
+    if (info->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans)
+        ERREXIT(info, JERR_BAD_PROGRESSION);
 }
 
 // Warnings (corrupt or missing data) are ignored: libjpeg fills what is missing with grey and
@@ -90,11 +106,14 @@ public:
         m_errors.pub.emit_message = IgnoreMessage;
         m_errors.pub.output_message = IgnoreOutput;
 
+        m_progress.progress_monitor = StopAfterMaxScans;
         jpeg_decompress_struct *info = &m_info;
+        jpeg_progress_mgr *progress = &m_progress;
         const unsigned long length = static_cast<unsigned long>(size);
-        const int code = RunGuarded(m_errors, [info, data, length] {
+        const int code = RunGuarded(m_errors, [info, progress, data, length] {
             jpeg_create_decompress(info);
             info->mem->max_memory_to_use = MaxJpegMemory;
+            info->progress = progress;
             jpeg_mem_src(info, data, length);
             jpeg_read_header(info, TRUE);
         });
@@ -158,6 +177,7 @@ private:
 
     jpeg_decompress_struct m_info{};
     JpegErrorManager m_errors{};
+    jpeg_progress_mgr m_progress{};
     bool m_cmyk = false;
     std::unique_ptr<unsigned char[]> m_cmykRow;
 };
@@ -220,12 +240,19 @@ FileHandle OpenRegularFile(const std::string &fileName, struct stat &status)
     return file;
 }
 
+signlib::PlatformError TooLarge(const std::string &fileName)
+{
+    return signlib::PlatformError("Datei " + fileName +
+                                  " ist zu groß: ein Bild darf höchstens 256 MB groß sein");
+}
+
 std::vector<unsigned char> ReadWholeFile(const std::string &fileName)
 {
     struct stat status = {};
     const FileHandle file = OpenRegularFile(fileName, status);
+    if (status.st_size > MaxPictureFileBytes)
+        throw TooLarge(fileName);
     std::vector<unsigned char> data;
-    data.reserve(std::size_t(status.st_size));
     unsigned char buffer[64 * 1024];
     for (;;) {
         const ssize_t count = ::read(file.descriptor(), buffer, sizeof buffer);
@@ -236,6 +263,9 @@ std::vector<unsigned char> ReadWholeFile(const std::string &fileName)
         if (count == 0)
             return data;
         data.insert(data.end(), buffer, buffer + count);
+        // The size it claimed is not trusted: the file may grow while it is read.
+        if (data.size() > std::size_t(MaxPictureFileBytes))
+            throw TooLarge(fileName);
     }
 }
 
@@ -762,6 +792,7 @@ struct PictureSampler::Decoder
 {
     jpeg_decompress_struct info{};
     JpegErrorManager errors{};
+    jpeg_progress_mgr progress{};
     FileSource source{};
     std::vector<JOCTET> input = std::vector<JOCTET>(64 * 1024);
     std::vector<unsigned char> row;
@@ -846,6 +877,9 @@ void PictureSampler::Decoder::Create()
     if (code != 0)
         throw JpegError(code);
     info.mem->max_memory_to_use = MaxJpegMemory;
+    progress = jpeg_progress_mgr{};
+    progress.progress_monitor = StopAfterMaxScans;
+    info.progress = &progress;
     source.pub.init_source = InitFileSource;
     source.pub.fill_input_buffer = FillFileSource;
     source.pub.skip_input_data = SkipFileSource;

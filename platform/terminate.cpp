@@ -1,5 +1,6 @@
 #include "platform/terminate.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -8,6 +9,8 @@
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <xcb/xcb.h>
 
 namespace platform {
 
@@ -30,6 +33,34 @@ void CloseAll()
     if (MainWindow)
         MainWindow->close();
 }
+
+// Another program may destroy the main window's X11 window (not close it: the window is simply
+// gone). Qt takes no notice, and the program would run on without a window; it ends as after a
+// close instead. It lives as long as the window.
+class WindowDestroyedFilter : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    explicit WindowDestroyedFilter(QWidget *window) : QObject(window)
+    {
+        qApp->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t" || !MainWindow)
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY)
+            return false;
+        const auto *destroyed = static_cast<const xcb_destroy_notify_event_t *>(message);
+        // A window that Qt itself destroyed is no longer the main window's.
+        if (MainWindow->internalWinId() != WId(destroyed->window))
+            return false;
+        // Not from inside the window system's event handling.
+        QMetaObject::invokeMethod(qApp, CloseAll, Qt::QueuedConnection);
+        return false;
+    }
+};
 
 } // namespace
 
@@ -54,6 +85,8 @@ void CloseOnTerminationSignals()
 void SetMainWindowToClose(QWidget *window)
 {
     MainWindow = window;
+    if (window)
+        new WindowDestroyedFilter(window);
 }
 
 } // namespace platform

@@ -5,8 +5,9 @@ class QWidget;
 namespace platform {
 
 // Ends the program the ordinary way when the desktop session or a user asks it to terminate
-// (SIGTERM, SIGINT, SIGHUP): an open message box is closed and the main window is closed, so
-// that the window's end runs as after a click on its close button.
+// (SIGTERM, SIGINT, SIGHUP), and when another program destroys the main window's X11 window: an
+// open message box is closed and the main window is closed, so that the window's end runs as
+// after a click on its close button.
 void CloseOnTerminationSignals();
 void SetMainWindowToClose(QWidget *window);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <fcntl.h>
 #include <random>
@@ -41,33 +42,6 @@ public:
 private:
     int m_fd;
 };
-
-std::string ReadCatalogue(const std::string &path)
-{
-    const PlatformError cannotOpen("Datei " + path + " kann nicht geöffnet werden");
-
-    // Non-blocking, so that a named pipe in the catalogue's place cannot stall the window.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0)
-        throw cannotOpen;
-    struct stat info = {};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw cannotOpen;
-
-    std::string content;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count == 0)
-            return content;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            throw cannotOpen;
-        }
-        content.append(buffer, static_cast<std::size_t>(count));
-    }
-}
 
 // Case folding for the list's case-insensitive search: A to Z, and the Latin letters the
 // catalogue's encoding shares with Windows-1252 (umlauts above all), so "Ä" finds "ä".
@@ -107,6 +81,11 @@ std::string FoldLetterCase(std::string_view text, bool utf8)
     return folded;
 }
 
+std::int64_t Nanoseconds(const struct timespec &time)
+{
+    return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 unsigned MillisecondsSinceMidnight()
 {
     using namespace std::chrono;
@@ -120,6 +99,62 @@ unsigned MillisecondsSinceMidnight()
 }
 
 } // namespace
+
+const SignLibrary::CatalogueCache &SignLibrary::ReadCatalogue(const std::string &path)
+{
+    const PlatformError cannotOpen("Datei " + path + " kann nicht geöffnet werden");
+    const PlatformError tooLarge("Datei " + path +
+                                 " ist zu groß: ein Antwortkatalog darf höchstens 1 MB groß sein");
+
+    // Non-blocking, so that a named pipe in the catalogue's place cannot stall the window.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0)
+        throw cannotOpen;
+    struct stat info = {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        throw cannotOpen;
+    const std::int64_t modifiedNs = Nanoseconds(info.st_mtim);
+    const std::int64_t changedNs = Nanoseconds(info.st_ctim);
+    if (m_catalogue.valid && m_catalogue.device == std::uint64_t(info.st_dev) &&
+        m_catalogue.inode == std::uint64_t(info.st_ino) && m_catalogue.size == info.st_size &&
+        m_catalogue.modifiedNs == modifiedNs && m_catalogue.changedNs == changedNs)
+        return m_catalogue;
+    if (info.st_size > MaxCatalogueBytes)
+        throw tooLarge;
+
+    struct timespec readStart = {};
+    ::clock_gettime(CLOCK_REALTIME, &readStart);
+    // The size the file claims is not trusted: it may grow while it is read, or be a file of the
+    // kernel's that claims none.
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throw cannotOpen;
+        }
+        content.append(buffer, static_cast<std::size_t>(count));
+        if (std::int64_t(content.size()) > MaxCatalogueBytes)
+            throw tooLarge;
+    }
+
+    m_catalogue.text = DecodeCatalogueBytes(std::move(content));
+    m_catalogue.utf8 = IsValidUtf8(m_catalogue.text);
+    m_catalogue.device = std::uint64_t(info.st_dev);
+    m_catalogue.inode = std::uint64_t(info.st_ino);
+    m_catalogue.size = info.st_size;
+    m_catalogue.modifiedNs = modifiedNs;
+    m_catalogue.changedNs = changedNs;
+    // A file written within the same tick of the file system's clock as this read could change
+    // again without a new modification time; it is read again next time.
+    constexpr std::int64_t ClockTick = 1'000'000'000;
+    m_catalogue.valid = modifiedNs < Nanoseconds(readStart) - ClockTick;
+    return m_catalogue;
+}
 
 std::vector<std::string> SplitCatalogueLines(std::string_view text)
 {
@@ -159,11 +194,11 @@ AnswerListResult SignLibrary::BuildAnswerList(const std::string &picturePath)
         return missing;
     }
 
-    const std::string content = ReadCatalogue(cataloguePath);
-    CatalogueIsUtf8 = IsValidUtf8(content);
+    const CatalogueCache &catalogue = ReadCatalogue(cataloguePath);
+    CatalogueIsUtf8 = catalogue.utf8;
 
     AnswerListResult result;
-    result.lines = SplitCatalogueLines(content);
+    result.lines = SplitCatalogueLines(catalogue.text);
     std::string correctLine;
     for (std::string &line : result.lines) {
         const std::size_t tab = line.find('\t');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,7 +68,8 @@ public:
     // Reads CurrentGroupDir's catalogue and builds the answer list for one picture. The last
     // line that JudgeAnswerLine finds right becomes CorrectAnswerLine, so the reveal shows a
     // right answer: with keys 101 and then 10, picture 101.jpg marks the line of 101.
-    // Throws PlatformError when the catalogue exists but cannot be read.
+    // The catalogue is read again only when its file has changed. Throws PlatformError when
+    // the catalogue exists but cannot be read, or is larger than MaxCatalogueBytes.
     AnswerListResult BuildAnswerList(const std::string &picturePath);
 
     // Judges an answer-list line ("meaning\t\tkey") against CurrentPictureName.
@@ -75,6 +77,10 @@ public:
 
     // Index of the first line equal to CorrectAnswerLine regardless of letter case, or -1.
     int FindCorrectLine(const std::vector<std::string> &lines) const;
+
+    // A catalogue holds one line per sign of a group, a few kilobytes. Beyond this the answer
+    // list would cost hundreds of megabytes and seconds on every opening of the quiz.
+    static constexpr std::int64_t MaxCatalogueBytes = 1024 * 1024;
 
     std::string BaseDir;
     std::string NewSignsDir;
@@ -89,6 +95,24 @@ public:
     std::string SignNumber;
     // Whether the whole catalogue last read is valid UTF-8; it is Windows-1252 otherwise.
     bool CatalogueIsUtf8 = false;
+
+private:
+    // The catalogue last read, decoded, and what told that version of its file from others.
+    struct CatalogueCache
+    {
+        bool valid = false;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modifiedNs = 0;
+        std::int64_t changedNs = 0;
+        std::string text;
+        bool utf8 = false;
+    };
+
+    const CatalogueCache &ReadCatalogue(const std::string &path);
+
+    CatalogueCache m_catalogue;
 };
 
 // Splits catalogue text into lines: the text ends at the first NUL; CR LF, CR and LF each end

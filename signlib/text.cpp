@@ -25,7 +25,66 @@ int HexDigitValue(char c)
     return -1;
 }
 
+void AppendUtf8(std::string &text, char32_t codePoint)
+{
+    if (codePoint < 0x80) {
+        text += char(codePoint);
+    } else if (codePoint < 0x800) {
+        text += char(0xC0 | codePoint >> 6);
+        text += char(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        text += char(0xE0 | codePoint >> 12);
+        text += char(0x80 | (codePoint >> 6 & 0x3F));
+        text += char(0x80 | (codePoint & 0x3F));
+    } else {
+        text += char(0xF0 | codePoint >> 18);
+        text += char(0x80 | (codePoint >> 12 & 0x3F));
+        text += char(0x80 | (codePoint >> 6 & 0x3F));
+        text += char(0x80 | (codePoint & 0x3F));
+    }
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
+{
+    constexpr char32_t Replacement = 0xFFFD;
+    const auto unitAt = [bytes, bigEndian](std::size_t i) -> char32_t {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? char32_t(first << 8 | second) : char32_t(second << 8 | first);
+    };
+    std::string text;
+    text.reserve(bytes.size() / 2 * 3);
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const char32_t unit = unitAt(i);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
+            const char32_t low = unitAt(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        AppendUtf8(text, unit >= 0xD800 && unit <= 0xDFFF ? Replacement : unit);
+    }
+    if (i < bytes.size())
+        AppendUtf8(text, Replacement);
+    return text;
+}
+
 } // namespace
+
+std::string DecodeCatalogueBytes(std::string bytes)
+{
+    const std::string_view view = bytes;
+    if (view.starts_with("\xEF\xBB\xBF"))
+        return bytes.erase(0, 3);
+    if (view.starts_with("\xFF\xFE"))
+        return Utf16ToUtf8(view.substr(2), false);
+    if (view.starts_with("\xFE\xFF"))
+        return Utf16ToUtf8(view.substr(2), true);
+    return bytes;
+}
 
 std::string Trim(std::string_view text)
 {

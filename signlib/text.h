@@ -26,6 +26,12 @@ std::size_t DecodeUtf8(std::string_view bytes, std::size_t i, char32_t &codePoin
 // above U+10FFFF). A catalogue that is shows as UTF-8, any other as Windows-1252.
 bool IsValidUtf8(std::string_view bytes);
 
+// The bytes of a catalogue file as the answer list reads them: a UTF-8 byte-order mark is
+// dropped, and a file that starts with a UTF-16 mark (little or big endian, as Windows' editors
+// write "Unicode") is decoded to UTF-8, a lone surrogate or odd last byte becoming U+FFFD. Any
+// other file is taken byte for byte. "\xFF\xFE" "1\0\t\0\xE4\0" -> "1\t\xC3\xA4".
+std::string DecodeCatalogueBytes(std::string bytes);
+
 // The number conversion of the settings file: optional leading spaces, an optional sign,
 // then decimal digits, or hexadecimal digits after "$", "x", "X", "0x" or "0X", and nothing
 // after them; the value must fit a signed 32-bit integer. Anything else throws

@@ -1,13 +1,18 @@
 #include "signlib/signlibrary.h"
 #include "support/jpegfiles.h"
+#include "support/readwatch.h"
 #include "support/tempdir.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -66,4 +71,123 @@ TEST(Program, EndsWithZeroWhenAGroupFolderIsMissing)
     MakeGroup(folder.FilePath(signlib::DangerSignsFolder));
     EXPECT_EQ(RunAndTerminate(folder.Path()), 0);
     EXPECT_FALSE(std::filesystem::exists(folder.FilePath("Lotsmar.ini")));
+}
+
+namespace {
+
+// An X server of its own (Xvfb) on a display number that no other server holds.
+class VirtualDisplay
+{
+public:
+    VirtualDisplay()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        for (int attempt = 0; attempt < 10 && m_name.isEmpty(); ++attempt) {
+            const int number = 100 + int(QRandomGenerator::global()->bounded(800));
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (std::filesystem::exists(socket) ||
+                std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+                continue;
+            const QString name = QStringLiteral(":%1").arg(number);
+            m_server.start(xvfb, {name, QStringLiteral("-screen"), QStringLiteral("0"),
+                                  QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                                  QStringLiteral("tcp")});
+            m_server.waitForStarted();
+            const QDeadlineTimer deadline(10000);
+            while (!deadline.hasExpired() && m_server.state() == QProcess::Running &&
+                   !std::filesystem::exists(socket))
+                QThread::msleep(20);
+            if (m_server.state() == QProcess::Running && std::filesystem::exists(socket))
+                m_name = name;
+            else
+                m_server.kill(), m_server.waitForFinished();
+        }
+    }
+    ~VirtualDisplay()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000))
+            m_server.kill(), m_server.waitForFinished();
+    }
+    VirtualDisplay(const VirtualDisplay &) = delete;
+    VirtualDisplay &operator=(const VirtualDisplay &) = delete;
+
+    // Empty when no server could be started.
+    const QString &name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// Runs xdotool on the display and gives its output.
+QString XDoTool(const QString &display, const QStringList &arguments)
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(10000);
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+// Another program may destroy the window itself, not close it (XDestroyWindow, as
+// "xdotool windowclose" does). The program then ran on without a window and never stored its
+// settings; it ends as after a close now.
+TEST(Program, EndsAsAfterACloseWhenAnotherProgramDestroysItsWindow)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    const VirtualDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "no X server (Xvfb) could be started";
+
+    testsupport::TempDir folder;
+    const std::string gallery = folder.FilePath(signlib::DangerSignsFolder);
+    MakeGroup(gallery);
+    MakeGroup(folder.FilePath(signlib::NewSignsFolder));
+    testsupport::ReadWatch reads;
+    ASSERT_TRUE(reads.watch(gallery));
+
+    QProcess program;
+    program.setWorkingDirectory(QString::fromStdString(folder.Path()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(LOTSMAR_EXECUTABLE), {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    // The window is shown and its gallery built: its first paint is done.
+    QString window;
+    std::set<std::string> read;
+    const QDeadlineTimer deadline(std::chrono::minutes(1));
+    while (!deadline.hasExpired() && (window.isEmpty() || read.count("101.jpg") == 0)) {
+        QThread::msleep(50);
+        if (window.isEmpty())
+            window = XDoTool(display.name(),
+                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--pid"), QString::number(program.processId())})
+                         .section(QLatin1Char('\n'), 0, 0);
+        reads.collect(read);
+    }
+    ASSERT_FALSE(window.isEmpty()) << "the window never showed";
+    ASSERT_EQ(read.count("101.jpg"), 1u) << "the gallery was never built";
+
+    XDoTool(display.name(), {QStringLiteral("windowclose"), window});
+    const bool ended = program.waitForFinished(30000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    EXPECT_TRUE(ended) << "the program runs on without its window";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(ReadFile(folder.FilePath("Lotsmar.ini")),
+              "[Einstellung]\nAuswahl=0\nGroesse=769x713\n");
 }

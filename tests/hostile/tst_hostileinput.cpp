@@ -1,6 +1,7 @@
 // Hostile and faulty files in the library folder, each met end to end by the real window: the
-// gallery shows its tiles ("FEHLER" where a picture cannot be loaded), the quiz opens or shows
-// the error box, the window goes on working and the settings file loses nothing.
+// gallery shows its tiles ("FEHLER" where a picture cannot be loaded), the quiz opens or the
+// error box shows over the gallery, the window goes on working and the settings file loses
+// nothing.
 #include "libraryfixture.h"
 
 #include "gallery/thumbnailcontrol.h"
@@ -9,6 +10,7 @@
 #include "signlib/signlibrary.h"
 #include "signlib/text.h"
 #include "support/jpegfiles.h"
+#include "support/utf16.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -163,6 +165,21 @@ struct Prepared
     }
 };
 
+// The subject's lines and those of many more signs, some 26 bytes each.
+std::string CatalogueOfSigns(int more)
+{
+    std::string text = "101\tGefahrstelle\r\n102\tKreuzung\r\n";
+    for (int i = 0; i < more; ++i)
+        text += std::to_string(10'000 + i) + "\tZeichen Nummer " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+std::string CatalogueTooLarge(const Prepared &s)
+{
+    return "Datei " + s.library.GroupDir(0) +
+           "/text.txt ist zu groß: ein Antwortkatalog darf höchstens 1 MB groß sein.";
+}
+
 struct HostileCase
 {
     const char *name;
@@ -181,7 +198,6 @@ struct HostileCase
     int rows = 2;
     QSize picture = QSize(48, 40);
     bool revealRight = true;
-    int tilesBack = -1;
     QSize outerSize = QSize(769, 713);
     // The settings file after the window is closed; by default what a first run stores.
     std::function<std::string(const Prepared &)> settingsAfter = nullptr;
@@ -265,13 +281,15 @@ TEST_P(HostileInput, WindowKeepsWorkingAndLosesNothing)
     ASSERT_NE(tile, nullptr) << "no tile for " << subject;
     EXPECT_STREQ(TileName(Classify(tile->picture())), TileName(row.tile));
 
-    // A sign shown before, so that a failed opening can be seen to keep it.
+    // A sign shown before, so that a failed opening can be seen not to show it again.
     QTest::mouseClick(TileOf(*form, library.PicturePath(0, "101.jpg")), Qt::LeftButton);
     QTest::mouseClick(form->ZurueckBtn, Qt::LeftButton);
+    // Back in the gallery, the quiz holds neither picture nor list.
+    EXPECT_TRUE(form->Image1->picture().isNull());
+    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_TRUE(form->answerLines().empty());
     tile = TileOf(*form, subject);
     ASSERT_NE(tile, nullptr);
-    const QString previousQuestion = form->Label1->text();
-    const int previousRows = form->ListBox1->count();
     EXPECT_EQ(boxes.take(), Texts{});
     if (row.whileShown)
         row.whileShown(setup);
@@ -287,20 +305,22 @@ TEST_P(HostileInput, WindowKeepsWorkingAndLosesNothing)
         EXPECT_EQ(form->Image1->picture().size(), row.picture);
         QTest::mouseClick(form->ZeigDieAntwortBtn, Qt::LeftButton);
         EXPECT_EQ(!form->RichtigImage->isHidden(), row.revealRight);
+        QTest::mouseClick(form->ZurueckBtn, Qt::LeftButton);
+        EXPECT_FALSE(form->ScrollBox1->isHidden());
+        EXPECT_EQ(int(form->thumbnails().size()), row.tiles);
+        EXPECT_TRUE(form->Image1->picture().isNull());
+        EXPECT_EQ(form->ListBox1->count(), 0);
         break;
     case Quiz::ErrorBox:
-        EXPECT_TRUE(form->ScrollBox1->isHidden());
-        EXPECT_EQ(form->Label1->text(), previousQuestion);
-        EXPECT_EQ(form->ListBox1->count(), previousRows);
+        // The gallery stays: no quiz view that still holds the sign shown before.
+        EXPECT_FALSE(form->ScrollBox1->isHidden());
+        EXPECT_TRUE(form->Panel1->isHidden());
+        EXPECT_TRUE(form->ZurueckBtn->isHidden());
+        EXPECT_EQ(int(form->thumbnails().size()), row.tiles);
         break;
     case Quiz::EndsProgram:
         EXPECT_FALSE(form->isVisible());
         break;
-    }
-    if (row.quiz != Quiz::EndsProgram) {
-        QTest::mouseClick(form->ZurueckBtn, Qt::LeftButton);
-        EXPECT_FALSE(form->ScrollBox1->isHidden());
-        EXPECT_EQ(int(form->thumbnails().size()), row.tilesBack >= 0 ? row.tilesBack : row.tiles);
     }
     form.reset();
     EXPECT_EQ(boxes.take(), Texts{});
@@ -416,6 +436,40 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const Prepared &) {
                             return JpegError(JERR_IMAGE_TOO_BIG);
                         }},
+        // 1 KB that decodes to 600 MB: the quiz shows it, and lets it go when the gallery returns.
+        HostileCase{.name = "Claims14000Square",
+                    .prepare =
+                        [](Prepared &s) {
+                            const std::string small = s.library.Base() + "klein.jpg";
+                            WriteSignPicture(small);
+                            testsupport::WriteWithClaimedSize(small, s.Subject(), 14000, 14000);
+                        },
+                    .picture = QSize(14000, 14000)},
+        // Each of 2000 scans would be decoded over the whole picture.
+        HostileCase{.name = "TwoThousandScans",
+                    .prepare =
+                        [](Prepared &s) {
+                            const std::string whole = s.library.Base() + "ganz.jpg";
+                            WriteSignPicture(whole, {.progressive = true});
+                            testsupport::WriteWithRepeatedLastScan(whole, s.Subject(), 2000);
+                        },
+                    .tile = Tile::Fehler,
+                    .quiz = Quiz::ErrorBox,
+                    .message =
+                        [](const Prepared &) {
+                            return JpegError(JERR_BAD_PROGRESSION);
+                        }},
+        // The picture ends where it ends; reading the file whole for the quiz would not.
+        HostileCase{
+            .name = "SparsePictureOf100GiB",
+            .prepare =
+                [](Prepared &s) { ASSERT_EQ(::truncate(s.Subject().c_str(), 100LL << 30), 0); },
+            .quiz = Quiz::ErrorBox,
+            .message =
+                [](const Prepared &s) {
+                    return "Datei " + s.Subject() +
+                           " ist zu groß: ein Bild darf höchstens 256 MB groß sein.";
+                }},
         HostileCase{.name = "UndecodableData",
                     .prepare =
                         [](Prepared &s) {
@@ -433,8 +487,10 @@ INSTANTIATE_TEST_SUITE_P(
                     .prepare = [](Prepared &) {},
                     .whileShown = [](Prepared &s) { fs::remove(s.Subject()); },
                     .quiz = Quiz::ErrorBox,
-                    .message = [](const Prepared &s) { return CannotOpen(s.Subject()); },
-                    .tilesBack = 1},
+                    .message =
+                        [](const Prepared &s) {
+                            return CannotOpen(s.Subject());
+                        }},
         HostileCase{
             .name = "ReplacedByTextWhileShown",
             .prepare = [](Prepared &) {},
@@ -529,16 +585,27 @@ INSTANTIATE_TEST_SUITE_P(
                             return std::string();
                         }},
         // --- Catalogues ------------------------------------------------------------------------
+        HostileCase{
+            .name = "CatalogueOf30000Lines",
+            .prepare = [](Prepared &s) { s.library.WriteCatalogue(0, CatalogueOfSigns(30'000)); },
+            .rows = 30'002},
+        // Some 2.6 MB: beyond what a catalogue may hold.
         HostileCase{.name = "CatalogueOf100000Lines",
-                    .prepare =
+                    .prepare = [](Prepared &) {},
+                    .whileShown =
+                        [](Prepared &s) { s.library.WriteCatalogue(0, CatalogueOfSigns(100'000)); },
+                    .quiz = Quiz::ErrorBox,
+                    .message = CatalogueTooLarge},
+        // A sparse file: nothing in it, and nothing of it is read.
+        HostileCase{.name = "CatalogueSparse4GiB",
+                    .prepare = [](Prepared &) {},
+                    .whileShown =
                         [](Prepared &s) {
-                            std::string text = "101\tGefahrstelle\r\n102\tKreuzung\r\n";
-                            for (int i = 0; i < 100'000; ++i)
-                                text += std::to_string(10'000 + i) + "\tZeichen Nummer " +
-                                        std::to_string(i) + "\r\n";
-                            s.library.WriteCatalogue(0, text);
+                            const std::string catalogue = s.library.GroupDir(0) + "/text.txt";
+                            ASSERT_EQ(::truncate(catalogue.c_str(), 4LL << 30), 0);
                         },
-                    .rows = 100'002},
+                    .quiz = Quiz::ErrorBox,
+                    .message = CatalogueTooLarge},
         HostileCase{.name = "CatalogueOfBinaryGarbage",
                     .prepare =
                         [](Prepared &s) {
@@ -548,13 +615,35 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                     .rows = -1},
         // The one line is cut to 4096 bytes, and its key with it: no line is right.
-        HostileCase{.name = "CatalogueOneLineOf10MB",
+        HostileCase{.name = "CatalogueOneLineOf1000000Bytes",
                     .prepare =
                         [](Prepared &s) {
-                            s.library.WriteCatalogue(0, "102\t" + std::string(10'000'000, 'x'));
+                            s.library.WriteCatalogue(0, "102\t" + std::string(999'995, 'x'));
                         },
                     .rows = 1,
                     .revealRight = false},
+        HostileCase{.name = "CatalogueOneLineOf10MB",
+                    .prepare = [](Prepared &) {},
+                    .whileShown =
+                        [](Prepared &s) {
+                            s.library.WriteCatalogue(0, "102\t" + std::string(10'000'000, 'x'));
+                        },
+                    .quiz = Quiz::ErrorBox,
+                    .message = CatalogueTooLarge},
+        // The mark would stay in the first line's key, which no picture's name then matches.
+        HostileCase{.name = "CatalogueWithUtf8Mark",
+                    .prepare =
+                        [](Prepared &s) {
+                            s.library.WriteCatalogue(0, "\xEF\xBB\xBF"
+                                                        "102\tKreuzung\r\n101\tGefahrstelle\r\n");
+                        }},
+        HostileCase{.name = "CatalogueInUtf16",
+                    .prepare =
+                        [](Prepared &s) {
+                            s.library.WriteCatalogue(
+                                0, testsupport::Utf16WithMark(
+                                       u"102\tKreuzung\r\n101\tGef\u00E4hrliche Stelle\r\n"));
+                        }},
         HostileCase{.name = "CatalogueBecomesANamedPipe",
                     .prepare = [](Prepared &) {},
                     .whileShown =
@@ -602,6 +691,17 @@ INSTANTIATE_TEST_SUITE_P(
                             return "[Einstellung]\nGroesse=769x713\nAuswahl=0\n[Andere]\nWert=" +
                                    std::string(10'000, 'w') + "\n";
                         }},
+        // Not read, which would take gigabytes; not written, so that it stays as it is.
+        HostileCase{.name = "SettingsOf100MBEmptyLines",
+                    .prepare =
+                        [](Prepared &s) {
+                            s.Settings("[Einstellung]\nGroesse=800x650\n" +
+                                       std::string(100'000'000, '\n'));
+                        },
+                    .settingsAfter =
+                        [](const Prepared &s) {
+                            return s.settingsBefore;
+                        }},
         HostileCase{.name = "SettingsWithoutSection",
                     .prepare = [](Prepared &s) { s.Settings("Groesse=800x650\nAuswahl=1\n"); },
                     .settingsAfter =
@@ -635,13 +735,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 std::fclose(file);
                                 fs::remove(probe);
                                 s.skipReason = "folder permissions do not bind this user (root); "
-                                               "SettingsBehindAFile covers an unwritable folder";
+                                               "the profile tests write there as another user";
                             }
                         },
                     .outerSize = QSize(800, 650),
+                    // No file can be made beside it: it is written in place.
                     .settingsAfter =
-                        [](const Prepared &s) {
-                            return s.settingsBefore;
+                        [](const Prepared &) {
+                            return std::string("[Einstellung]\nGroesse=800x650\nAuswahl=0\n");
                         }},
         // No one, the superuser included, can write a file whose folder is a file.
         HostileCase{.name = "SettingsBehindAFile",

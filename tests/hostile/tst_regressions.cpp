@@ -1,11 +1,20 @@
 // Faults found by the hostile-input table and by fuzzing, each kept as the case that found it.
+#include "libraryfixture.h"
+
 #include "gallery/thumbnail.h"
 #include "platform/picture.h"
 #include "platform/profile.h"
 #include "support/jpegfiles.h"
 #include "support/tempdir.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTest>
+
 #include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -96,4 +105,56 @@ TEST(Regression, TileOfAFileWithoutTablesDoesNotBorrowThePreviousFiles)
     gallery::DrawThumbnail(good, gallery::TileSize, first, frame, reused);
     gallery::DrawThumbnail(withoutTables, gallery::TileSize, second, frame, reused);
     EXPECT_TRUE(second == alone) << "the tile depends on the file drawn before";
+}
+
+namespace {
+
+// An object whose handler fails the way a handler fails when the memory runs out.
+class FailingHandler : public QObject
+{
+public:
+    explicit FailingHandler(std::function<void()> fail) : m_fail(std::move(fail)) {}
+    int handled = 0;
+
+protected:
+    void customEvent(QEvent *) override
+    {
+        ++handled;
+        m_fail();
+    }
+
+private:
+    std::function<void()> m_fail;
+};
+
+} // namespace
+
+// Only the program's own error type was caught: an allocation that failed in a handler went
+// past the application's handler and ended the program, settings and all. Now every failure of
+// a handler is shown in the error box and the event loop goes on.
+TEST(Regression, AnyFailureInAHandlerShowsTheErrorBoxAndTheLoopGoesOn)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> fail;
+        std::string message;
+    } cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "Zu wenig Arbeitsspeicher."},
+        {"too long", [] { throw std::length_error("vector::reserve"); },
+         "Zu wenig Arbeitsspeicher."},
+        {"other", [] { throw std::invalid_argument("Falscher Wert"); }, "Falscher Wert."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FailingHandler handler(c.fail);
+        std::string message;
+        AnswerNextMessageBox(Qt::Key_Return, &message);
+        QCoreApplication::postEvent(&handler, new QEvent(QEvent::User));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !message.empty(); }, 5000));
+        EXPECT_EQ(message, c.message);
+        QCoreApplication::postEvent(&handler, new QEvent(QEvent::User));
+        AnswerNextMessageBox(Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return handler.handled == 2; }, 5000));
+    }
 }

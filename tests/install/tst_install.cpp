@@ -3,6 +3,7 @@
 
 #include "signlib/signlibrary.h"
 #include "support/jpegfiles.h"
+#include "support/readwatch.h"
 #include "support/tempdir.h"
 
 #include <QDeadlineTimer>
@@ -19,7 +20,6 @@
 #include <optional>
 #include <set>
 #include <sstream>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -34,15 +34,12 @@ constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 std::string ReadFile(const fs::path &path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
+    return testsupport::ReadText(path.string());
 }
 
 void WriteFile(const fs::path &path, const std::string &content)
 {
-    std::ofstream(path, std::ios::binary) << content;
+    testsupport::WriteText(path.string(), content);
 }
 
 void AppendFile(const fs::path &path, const std::string &content)
@@ -115,39 +112,6 @@ struct ProgramEnd
     int exitCode = -1;
 };
 
-// Follows which files of one folder are read to their end, without missing any opened once
-// the watch is set.
-class ReadWatch
-{
-public:
-    ReadWatch() : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
-    ~ReadWatch() { ::close(m_fd); }
-    ReadWatch(const ReadWatch &) = delete;
-    ReadWatch &operator=(const ReadWatch &) = delete;
-
-    bool watch(const fs::path &folder)
-    {
-        return inotify_add_watch(m_fd, folder.c_str(), IN_CLOSE_NOWRITE) >= 0;
-    }
-
-    void collect(std::set<std::string> &names) const
-    {
-        alignas(inotify_event) char buffer[16384];
-        ssize_t length;
-        while ((length = ::read(m_fd, buffer, sizeof buffer)) > 0) {
-            for (char *at = buffer; at < buffer + length;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(at);
-                if (event->len > 0)
-                    names.insert(event->name);
-                at += sizeof(inotify_event) + event->len;
-            }
-        }
-    }
-
-private:
-    int m_fd;
-};
-
 class Installation : public ::testing::Test
 {
 protected:
@@ -205,7 +169,7 @@ protected:
                              const std::string &group, const std::set<std::string> &pictures)
     {
         const fs::path galleryFolder = userFolder / group;
-        ReadWatch reads;
+        testsupport::ReadWatch reads;
         bool watching = fs::is_directory(galleryFolder) && reads.watch(galleryFolder);
         const QStringList command = MenuCommand();
         if (command.isEmpty()) {

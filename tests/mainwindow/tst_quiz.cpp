@@ -518,11 +518,13 @@ TEST_F(Quiz, SwitchingTheGroupLeavesTheQuizForTheNewGroupsTop)
     EXPECT_EQ(form().ScrollBox1->position(), 0);
 }
 
-TEST_F(Quiz, DeletedPictureShowsItsErrorAndKeepsThePreviousSign)
+// The quiz view does not open with the sign shown before, which could be answered as if it
+// were the one pressed: the error shows over the gallery, which stays.
+TEST_F(Quiz, DeletedPictureShowsItsErrorOverTheGallery)
 {
     open("104.jpg");
-    const QString question = form().Label1->text();
     QTest::mouseClick(form().ZurueckBtn, Qt::LeftButton);
+    form().ScrollBox1->setPosition(136);
     std::filesystem::remove(m_library.PicturePath(0, "109.jpg"));
     gallery::ThumbnailControl *tile = tileOf("109.jpg");
     ASSERT_NE(tile, nullptr);
@@ -531,8 +533,10 @@ TEST_F(Quiz, DeletedPictureShowsItsErrorAndKeepsThePreviousSign)
     QTest::mouseClick(tile, Qt::LeftButton);
     EXPECT_EQ(message,
               "Datei " + m_library.PicturePath(0, "109.jpg") + " kann nicht geöffnet werden.");
-    EXPECT_TRUE(form().ScrollBox1->isHidden());
-    EXPECT_EQ(form().Label1->text(), question);
+    EXPECT_FALSE(form().ScrollBox1->isHidden());
+    EXPECT_EQ(form().ScrollBox1->position(), 136);
+    EXPECT_TRUE(form().Panel1->isHidden());
+    EXPECT_TRUE(form().ZurueckBtn->isHidden());
     EXPECT_EQ(form().library().CurrentPictureName, "104.jpg");
 }
 

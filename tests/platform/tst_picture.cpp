@@ -60,6 +60,20 @@ std::string DecodeError(const platform::Picture &picture)
     return {};
 }
 
+// Samples fileName whole into a target of its size and returns the error text, or "".
+std::string SampleError(const std::string &fileName, QSize size)
+{
+    platform::PictureSampler sampler;
+    QImage target(size, QImage::Format_RGB32);
+    try {
+        sampler.SampleInto(
+            fileName, [](QSize pictureSize) { return QRect(QPoint(), pictureSize); }, target);
+    } catch (const signlib::PlatformError &error) {
+        return error.what();
+    }
+    return {};
+}
+
 // --- Loading -----------------------------------------------------------------------------------
 
 enum class Content {
@@ -226,6 +240,26 @@ TEST_P(PictureLoad, SamplerFindsTheSameSizeOrError)
     }
 }
 
+// A picture file is read whole for the quiz, so its size is checked first: a sparse file that
+// claims 100 GiB holds nothing, but reading it would take all the memory there is. The tile
+// reads only as far as the picture goes.
+TEST(PictureFileSize, HugeFileIsRefusedBeforeReading)
+{
+    const TempDir dir;
+    const std::string previousPath = dir.FilePath("previous.jpg");
+    testsupport::WriteJpeg(previousPath, 24, 16, Pattern);
+    const std::string path = dir.FilePath("huge.jpg");
+    testsupport::WriteJpeg(path, 64, 48, Pattern);
+    ASSERT_EQ(::truncate(path.c_str(), 100LL << 30), 0);
+
+    platform::Picture picture;
+    picture.LoadFromFile(previousPath);
+    EXPECT_EQ(LoadError(picture, path),
+              "Datei " + path + " ist zu groß: ein Bild darf höchstens 256 MB groß sein");
+    EXPECT_EQ(picture.Width(), 24);
+    EXPECT_EQ(SampleError(path, QSize(64, 48)), "");
+}
+
 // --- Decoding ----------------------------------------------------------------------------------
 
 // Four flat quadrants on 16-pixel boundaries, so that no sampling layout blurs their middles.
@@ -357,6 +391,44 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeFailureCase{"UndefinedQuantTable", Damage::UndefinedQuantTable, 64, 48,
                                       JERR_NO_QUANT_TABLE}),
     [](const testing::TestParamInfo<DecodeFailureCase> &info) { return info.param.name; });
+
+struct ScanCountCase
+{
+    std::string name;
+    int scans;
+    bool refused;
+};
+
+class PictureScanCount : public testing::TestWithParam<ScanCountCase>
+{};
+
+// Each scan of a progressive file is decoded over the whole picture: a file of a few kilobytes
+// with its last scan repeated thousands of times would keep the decoder busy for minutes. Beyond
+// the scans any encoder writes, the picture counts as damaged, for the quiz and the tile alike.
+TEST_P(PictureScanCount, ManyScansAreRefused)
+{
+    const ScanCountCase &row = GetParam();
+    const TempDir dir;
+    const std::string source = dir.FilePath("source.jpg");
+    const std::string path = dir.FilePath("scans.jpg");
+    testsupport::WriteJpeg(source, 64, 48, Pattern, {.progressive = true});
+    testsupport::WriteWithRepeatedLastScan(source, path, row.scans);
+    const std::string error = row.refused ? JpegError(JERR_BAD_PROGRESSION) : "";
+
+    platform::Picture picture;
+    ASSERT_EQ(LoadError(picture, path), "");
+    EXPECT_EQ(DecodeError(picture), error);
+    EXPECT_EQ(SampleError(path, QSize(64, 48)), error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PictureScanCount,
+                         testing::Values(ScanCountCase{"AsWritten", 10, false},
+                                         ScanCountCase{"AtTheLimit", 64, false},
+                                         ScanCountCase{"OneTooMany", 65, true},
+                                         ScanCountCase{"TwoThousand", 2000, true}),
+                         [](const testing::TestParamInfo<ScanCountCase> &info) {
+                             return info.param.name;
+                         });
 
 // Data that end early are no error: what is there is decoded, the rest comes out grey. (The
 // block where the data run out may hold noise, so the grey is checked below the first MCU row.)

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <ostream>
@@ -14,8 +15,10 @@
 #include <system_error>
 #include <vector>
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -77,6 +80,58 @@ std::string readBytes(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Ids of ordinary users that own nothing on the machine.
+constexpr uid_t Someone = 65534;
+constexpr uid_t SomeoneElse = 65533;
+
+struct Owner
+{
+    uid_t user;
+    gid_t group;
+    bool operator==(const Owner &) const = default;
+};
+
+void PrintTo(const Owner &owner, std::ostream *out)
+{
+    *out << owner.user << ':' << owner.group;
+}
+
+Owner ownerOf(const std::string &path)
+{
+    struct stat status
+    {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return {uid_t(-1), gid_t(-1)};
+    return {status.st_uid, status.st_gid};
+}
+
+// Runs task in a child process as the ordinary user uid (group gid, no other groups) and gives
+// the task's exit code, or -1 when the child could not become that user. Only the superuser can
+// run a task as someone else.
+int runAs(uid_t uid, gid_t gid, const std::function<int()> &task)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+            ::setresuid(uid, uid, uid) != 0)
+            ::_exit(255);
+        ::_exit(task());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Writes one key as uid: 0 when the writer reported success, 1 when it reported failure.
+int writeAs(uid_t uid, const std::string &file, const std::string &value)
+{
+    return runAs(uid, uid, [&] {
+        return platform::WritePrivateProfileString("Einstellung", "Auswahl", value, file) ? 0 : 1;
+    });
 }
 
 fs::perms permissionsOf(const std::string &path)
@@ -334,20 +389,6 @@ TEST(ProfileFailure, readOnlyFileIsLeftAlone)
     EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
 }
 
-TEST(ProfileFailure, unwritableFolderKeepsTheFile)
-{
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    TemporaryFolder folder;
-    const std::string before = "[Einstellung]\nAuswahl=1\n";
-    writeBytes(folder.file(), before);
-    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
-
-    EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file()));
-    EXPECT_EQ(readBytes(folder.file()), before);
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
-}
-
 // A file-size limit makes the write of the new content fail half-way.
 TEST(ProfileFailure, failedWriteKeepsTheOldFile)
 {
@@ -424,6 +465,130 @@ TEST(ProfileFile, newFileFollowsTheUmask)
     ASSERT_TRUE(written);
     EXPECT_EQ(permissionsOf(folder.file()),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// The program run once as root in a user's folder must not take the user's file away from them.
+TEST(ProfileFile, replacingKeepsOwnerGroupAndMode)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can write another user's file";
+    TemporaryFolder folder;
+    writeBytes(folder.file(), "[Einstellung]\nAuswahl=1\n");
+    ASSERT_EQ(::chown(folder.file().c_str(), Someone, Someone), 0);
+    ASSERT_EQ(::chmod(folder.file().c_str(), 0640), 0);
+
+    ASSERT_TRUE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file()));
+    EXPECT_EQ(readBytes(folder.file()), "[Einstellung]\nAuswahl=0\n");
+    EXPECT_EQ(ownerOf(folder.file()), (Owner{Someone, Someone}));
+    EXPECT_EQ(permissionsOf(folder.file()),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
+}
+
+// A file that others may write but that belongs to someone else: a replacement could not be
+// given back to its owner, so the file is written where it is.
+TEST(ProfileFile, sharedFileOfAnotherUserKeepsItsOwner)
+{
+    TemporaryFolder folder;
+    writeBytes(folder.file(), "[Einstellung]\nAuswahl=1\n");
+    if (::chown(folder.file().c_str(), Someone, Someone) != 0 ||
+        ::chmod(folder.file().c_str(), 0666) != 0 || ::chmod(folder.path().c_str(), 0777) != 0)
+        GTEST_SKIP() << "only the superuser can set up another user's file";
+
+    ASSERT_EQ(writeAs(SomeoneElse, folder.file(), "0"), 0);
+    EXPECT_EQ(readBytes(folder.file()), "[Einstellung]\nAuswahl=0\n");
+    EXPECT_EQ(ownerOf(folder.file()), (Owner{Someone, Someone}));
+    EXPECT_EQ(permissionsOf(folder.file()), fs::perms(0666));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
+}
+
+// The temporary file of the replacement cannot be made in a folder the user may not write; the
+// user's own writable file there is written in place.
+TEST(ProfileFile, unwritableFolderWritesTheFileInPlace)
+{
+    TemporaryFolder folder;
+    writeBytes(folder.file(), "[Einstellung]\nAuswahl=1\nGroesse=769x713\n");
+    if (::chown(folder.file().c_str(), Someone, Someone) != 0 ||
+        ::chmod(folder.path().c_str(), 0755) != 0)
+        GTEST_SKIP() << "only the superuser can set up another user's file";
+
+    ASSERT_EQ(writeAs(Someone, folder.file(), "0"), 0);
+    EXPECT_EQ(readBytes(folder.file()), "[Einstellung]\nAuswahl=0\nGroesse=769x713\n");
+    EXPECT_EQ(ownerOf(folder.file()), (Owner{Someone, Someone}));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
+
+    // Shorter content leaves nothing of the longer one behind.
+    ASSERT_EQ(runAs(Someone, Someone,
+                    [&] {
+                        return platform::WritePrivateProfileString("Einstellung", "Groesse", "1x1",
+                                                                   folder.file())
+                                   ? 0
+                                   : 1;
+                    }),
+              0);
+    EXPECT_EQ(readBytes(folder.file()), "[Einstellung]\nAuswahl=0\nGroesse=1x1\n");
+
+    // Without the file there is nothing to write in place.
+    fs::remove(folder.file());
+    EXPECT_EQ(writeAs(Someone, folder.file(), "0"), 1);
+    EXPECT_TRUE(folder.entries().empty());
+}
+
+TEST(ProfileFile, unwritableFolderAndFileStayAsTheyAre)
+{
+    TemporaryFolder folder;
+    const std::string before = "[Einstellung]\nAuswahl=1\n";
+    writeBytes(folder.file(), before);
+    if (::chown(folder.file().c_str(), Someone, Someone) != 0 ||
+        ::chmod(folder.file().c_str(), 0444) != 0 || ::chmod(folder.path().c_str(), 0755) != 0)
+        GTEST_SKIP() << "only the superuser can set up another user's file";
+
+    EXPECT_EQ(writeAs(Someone, folder.file(), "0"), 1);
+    EXPECT_EQ(readBytes(folder.file()), before);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
+}
+
+// As the kernel's protected-symlinks rule does in shared folders: a link that someone else made
+// is not followed, so that no one can make another user write where that user did not mean to.
+TEST(ProfileFile, linkOfAnotherUserIsNotFollowed)
+{
+    TemporaryFolder folder;
+    const std::string target = (folder.path() / "ziel.ini").string();
+    const std::string before = "[Einstellung]\nAuswahl=1\n";
+    writeBytes(target, before);
+    fs::create_symlink("ziel.ini", folder.file());
+    const std::string ownLink = (folder.path() / "eigen.ini").string();
+    fs::create_symlink(FileName, ownLink);
+    if (::lchown(folder.file().c_str(), Someone, Someone) != 0)
+        GTEST_SKIP() << "only the superuser can make a link of another user";
+
+    // Directly, and at the end of a chain that starts with one's own link.
+    EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file()));
+    EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", ownLink));
+    EXPECT_EQ(readBytes(target), before);
+    EXPECT_TRUE(fs::is_symlink(folder.file()));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{FileName, "eigen.ini", "ziel.ini"}));
+
+    // Its owner follows it.
+    ASSERT_EQ(::chown(target.c_str(), Someone, Someone), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    EXPECT_EQ(writeAs(Someone, folder.file(), "0"), 0);
+    EXPECT_EQ(readBytes(target), "[Einstellung]\nAuswahl=0\n");
+}
+
+// A settings file holds two keys. One far larger is no settings file of this program: it is
+// neither read nor written, so that reading it cannot exhaust the memory.
+TEST(ProfileFile, hugeFileIsNeitherReadNorWritten)
+{
+    TemporaryFolder folder;
+    const std::string huge = "[Einstellung]\nAuswahl=1\n" + std::string(100'000'000, '\n');
+    writeBytes(folder.file(), huge);
+
+    EXPECT_EQ(platform::GetPrivateProfileString("Einstellung", "Auswahl", folder.file()), "");
+    EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file()));
+    EXPECT_EQ(fs::file_size(folder.file()), huge.size());
+    EXPECT_EQ(readBytes(folder.file()).substr(0, 30), huge.substr(0, 30));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
 }
 
 TEST(ProfileFile, linkKeepsPointingAtTheUpdatedFile)

@@ -3,10 +3,14 @@
 
 #include "rowname.h"
 #include "tempfolder.h"
+#include "tests/support/utf16.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdexcept>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +24,7 @@ using signlib::AnswerVerdict;
 using signlib::SignLibrary;
 using signlib::testing::RowName;
 using signlib::testing::TempFolder;
+using testsupport::Utf16WithMark;
 
 using Lines = std::vector<std::string>;
 
@@ -180,7 +185,54 @@ INSTANTIATE_TEST_SUITE_P(
                      "101.jpg",
                      {"A\t\t101"},
                      "A\t\t101",
-                     false}),
+                     false},
+        // A byte-order mark belongs to no line: the first sign's key stays its number.
+        CatalogueRow{"Utf8ByteOrderMark",
+                     "\xEF\xBB\xBF"
+                     "101\tGef\xC3\xA4lle\r\n102\tB\r\n",
+                     "101.jpg",
+                     {"Gef\xC3\xA4lle\t\t101", "B\t\t102"},
+                     "Gef\xC3\xA4lle\t\t101"},
+        CatalogueRow{"MarkInsideTheTextStays",
+                     "101\tA\xEF\xBB\xBF",
+                     "101.jpg",
+                     {"A\xEF\xBB\xBF\t\t101"},
+                     "A\xEF\xBB\xBF\t\t101"},
+        CatalogueRow{"Utf16LittleEndian",
+                     Utf16WithMark(u"101\tGef\u00E4lle\r\n102\tStra\u00DFe \u2013 Ende\r\n", false),
+                     "101.jpg",
+                     {"Gef\xC3\xA4lle\t\t101", "Stra\xC3\x9F"
+                                               "e \xE2\x80\x93 Ende\t\t102"},
+                     "Gef\xC3\xA4lle\t\t101"},
+        CatalogueRow{"Utf16BigEndian",
+                     Utf16WithMark(u"101\tGef\u00E4lle\n102\tB", true),
+                     "102.jpg",
+                     {"Gef\xC3\xA4lle\t\t101", "B\t\t102"},
+                     "B\t\t102"},
+        CatalogueRow{"Utf16SurrogatePair",
+                     Utf16WithMark(u"101\tAmpel \U0001F6A6", false),
+                     "101.jpg",
+                     {"Ampel \xF0\x9F\x9A\xA6\t\t101"},
+                     "Ampel \xF0\x9F\x9A\xA6\t\t101"},
+        // What no UTF-16 text can hold shows as the replacement character.
+        CatalogueRow{"Utf16LoneSurrogateAndOddByte",
+                     Utf16WithMark(u"101\tA\xD800 B", false) + "x",
+                     "101.jpg",
+                     {"A\xEF\xBF\xBD B\xEF\xBF\xBD\t\t101"},
+                     "A\xEF\xBF\xBD B\xEF\xBF\xBD\t\t101"},
+        CatalogueRow{"Utf16NulEndsText",
+                     Utf16WithMark(u"101\tA\n102\tB\0"s
+                                   u"103\tC",
+                                   false),
+                     "103.jpg",
+                     {"A\t\t101", "B\t\t102"},
+                     ""},
+        // Without its mark, UTF-16 is bytes like any other: its first NUL ends the text.
+        CatalogueRow{"Utf16WithoutMarkIsBytes",
+                     Utf16WithMark(u"101\tA", false).substr(2),
+                     "101.jpg",
+                     {"1"},
+                     ""}),
     RowName<CatalogueRow>);
 
 // The rewritten line marked for a picture is the one the reveal finds and judges right.
@@ -273,13 +325,18 @@ INSTANTIATE_TEST_SUITE_P(Rows, MissingCatalogue,
 
 // A catalogue that is there but cannot be read
 
-enum class Obstacle { NoPermission, NamedPipe };
+enum class Obstacle { NoPermission, NamedPipe, OneByteTooLarge, Sparse4GiB };
 
 struct UnreadableRow
 {
     std::string name;
     Obstacle obstacle;
+    // "<path>" stands for the catalogue's path.
+    std::string message = "Datei <path> kann nicht geöffnet werden";
 };
+
+const std::string TooLarge =
+    "Datei <path> ist zu groß: ein Antwortkatalog darf höchstens 1 MB groß sein";
 
 class UnreadableCatalogue : public ::testing::TestWithParam<UnreadableRow>
 {};
@@ -293,19 +350,33 @@ TEST_P(UnreadableCatalogue, ThrowsAndKeepsState)
     group.library.BuildAnswerList(group.dir + "/101.jpg");
     const std::string other = group.root.makeFolder("other");
     const std::string path = other + "/text.txt";
-    if (GetParam().obstacle == Obstacle::NoPermission) {
+    switch (GetParam().obstacle) {
+    case Obstacle::NoPermission:
         group.root.writeFile("other/text.txt", "102\tA\n");
         ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-    } else {
+        break;
+    case Obstacle::NamedPipe:
         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        break;
+    case Obstacle::OneByteTooLarge:
+        group.root.writeFile("other/text.txt",
+                             "102\tA\n" + std::string(SignLibrary::MaxCatalogueBytes - 5, 'x'));
+        break;
+    case Obstacle::Sparse4GiB:
+        // Claims 4 GiB and holds nothing: reading it whole would take all the memory there is.
+        group.root.writeFile("other/text.txt", "102\tA\n");
+        ASSERT_EQ(::truncate(path.c_str(), 4LL << 30), 0);
+        break;
     }
     group.library.CurrentGroupDir = other;
 
+    std::string message = GetParam().message;
+    message.replace(message.find("<path>"), 6, path);
     try {
         group.library.BuildAnswerList(other + "/102.jpg");
         ADD_FAILURE() << "no error";
     } catch (const signlib::PlatformError &error) {
-        EXPECT_EQ(std::string(error.what()), "Datei " + path + " kann nicht geöffnet werden");
+        EXPECT_EQ(std::string(error.what()), message);
     }
     EXPECT_EQ(group.library.CurrentPictureName, "102.jpg");
     EXPECT_EQ(group.library.CorrectAnswerLine, "Gef\xC3\xA4hrliche Stelle\t\t101");
@@ -313,10 +384,89 @@ TEST_P(UnreadableCatalogue, ThrowsAndKeepsState)
     EXPECT_TRUE(group.library.CatalogueIsUtf8);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, UnreadableCatalogue,
-                         ::testing::Values(UnreadableRow{"NoPermission", Obstacle::NoPermission},
-                                           UnreadableRow{"NamedPipe", Obstacle::NamedPipe}),
-                         RowName<UnreadableRow>);
+INSTANTIATE_TEST_SUITE_P(
+    Rows, UnreadableCatalogue,
+    ::testing::Values(UnreadableRow{"NoPermission", Obstacle::NoPermission},
+                      UnreadableRow{"NamedPipe", Obstacle::NamedPipe},
+                      UnreadableRow{"OneByteTooLarge", Obstacle::OneByteTooLarge, TooLarge},
+                      UnreadableRow{"Sparse4GiB", Obstacle::Sparse4GiB, TooLarge}),
+    RowName<UnreadableRow>);
+
+TEST(CatalogueSize, UpToTheLimitIsRead)
+{
+    const std::string padding(SignLibrary::MaxCatalogueBytes - 7, 'x');
+    Group group("\n101\tA\n" + padding);
+    const AnswerListResult result = group.library.BuildAnswerList(group.dir + "/101.jpg");
+    EXPECT_EQ(result.lines, (Lines{"A\t\t101", padding.substr(0, 4096)}));
+}
+
+// Counts the reads of one file's content.
+class ReadCounter
+{
+public:
+    explicit ReadCounter(const std::string &path) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd < 0 || ::inotify_add_watch(m_fd, path.c_str(), IN_ACCESS) < 0)
+            throw std::runtime_error("cannot watch " + path);
+    }
+    ~ReadCounter() { ::close(m_fd); }
+    ReadCounter(const ReadCounter &) = delete;
+    ReadCounter &operator=(const ReadCounter &) = delete;
+
+    // The reads since the last call.
+    int take()
+    {
+        int reads = 0;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t length = 0;
+        while ((length = ::read(m_fd, buffer, sizeof buffer)) > 0)
+            reads += int(std::size_t(length) / sizeof(inotify_event));
+        return reads;
+    }
+
+private:
+    int m_fd;
+};
+
+// Every opening of the quiz builds the list, but the file is read only when it has changed.
+TEST(CatalogueReading, ReadAgainOnlyWhenTheFileChanged)
+{
+    Group group("101\tA\n102\tB\n");
+    const std::string path = group.dir + "/text.txt";
+    const auto setHourOld = [&path] {
+        struct timespec old[2] = {};
+        ::clock_gettime(CLOCK_REALTIME, &old[0]);
+        old[0].tv_sec -= 3600;
+        old[1] = old[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    };
+    setHourOld();
+    ReadCounter reads(path);
+
+    EXPECT_EQ(group.library.BuildAnswerList(group.dir + "/101.jpg").lines,
+              (Lines{"A\t\t101", "B\t\t102"}));
+    EXPECT_GT(reads.take(), 0);
+    EXPECT_EQ(group.library.CorrectAnswerLine, "A\t\t101");
+    EXPECT_EQ(group.library.BuildAnswerList(group.dir + "/102.jpg").lines,
+              (Lines{"A\t\t101", "B\t\t102"}));
+    EXPECT_EQ(group.library.CorrectAnswerLine, "B\t\t102");
+    EXPECT_EQ(reads.take(), 0);
+
+    // Same size, new content: the stamp tells them apart.
+    group.root.writeFile("group/text.txt", "101\tC\n102\tD\n");
+    EXPECT_EQ(group.library.BuildAnswerList(group.dir + "/101.jpg").lines,
+              (Lines{"C\t\t101", "D\t\t102"}));
+    EXPECT_GT(reads.take(), 0);
+    // Written just now, it could change again within the file system's clock tick unseen.
+    EXPECT_EQ(group.library.BuildAnswerList(group.dir + "/101.jpg").lines,
+              (Lines{"C\t\t101", "D\t\t102"}));
+    EXPECT_GT(reads.take(), 0);
+    setHourOld();
+    group.library.BuildAnswerList(group.dir + "/101.jpg");
+    EXPECT_GT(reads.take(), 0);
+    group.library.BuildAnswerList(group.dir + "/101.jpg");
+    EXPECT_EQ(reads.take(), 0);
+}
 
 // JudgeAnswerLine
 

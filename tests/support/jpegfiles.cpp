@@ -243,6 +243,12 @@ void WriteText(const std::string &path, const std::string &text)
     WriteBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
 }
 
+std::string ReadText(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 void WriteTruncatedCopy(const std::string &source, const std::string &target, Truncation cut)
 {
     std::vector<unsigned char> bytes = ReadBytes(source);
@@ -263,6 +269,30 @@ void WriteWithClaimedSize(const std::string &source, const std::string &target, 
     PutBigEndian16(bytes, payload + 1, height);
     PutBigEndian16(bytes, payload + 3, width);
     WriteBytes(target, bytes);
+}
+
+void WriteWithRepeatedLastScan(const std::string &source, const std::string &target, int scans)
+{
+    std::vector<unsigned char> bytes = ReadBytes(source);
+    int written = 0;
+    std::size_t lastScan = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) {
+            ++written;
+            lastScan = i;
+        }
+    }
+    // A scan's data never hold a marker, so the last one runs up to the end-of-image marker.
+    const std::size_t end = bytes.size() - 2;
+    if (written == 0 || written > scans || bytes[end] != 0xFF || bytes[end + 1] != 0xD9)
+        throw std::runtime_error("no scans to repeat in " + source);
+    const std::vector<unsigned char> scan(bytes.begin() + long(lastScan),
+                                          bytes.begin() + long(end));
+    std::vector<unsigned char> repeated(bytes.begin(), bytes.begin() + long(end));
+    for (; written < scans; ++written)
+        repeated.insert(repeated.end(), scan.begin(), scan.end());
+    repeated.insert(repeated.end(), bytes.begin() + long(end), bytes.end());
+    WriteBytes(target, repeated);
 }
 
 void WriteWithUndefinedQuantTable(const std::string &source, const std::string &target)

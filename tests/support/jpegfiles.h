@@ -45,6 +45,8 @@ void WriteJpeg(const std::string &path, int width, int height, const PixelGenera
 std::vector<unsigned char> ReadBytes(const std::string &path);
 void WriteBytes(const std::string &path, const std::vector<unsigned char> &bytes);
 void WriteText(const std::string &path, const std::string &text);
+// The file's bytes as text; empty when it cannot be read.
+std::string ReadText(const std::string &path);
 
 enum class Truncation {
     // Everything up to the end of the first scan header: no coded data at all.
@@ -60,6 +62,10 @@ void WriteTruncatedCopy(const std::string &source, const std::string &target, Tr
 // source, so the file is as small as the source.
 void WriteWithClaimedSize(const std::string &source, const std::string &target, int width,
                           int height);
+
+// Copies a progressive JPEG file with its last scan repeated until the file holds scans in all:
+// each repetition decodes, to nothing new, over the whole picture.
+void WriteWithRepeatedLastScan(const std::string &source, const std::string &target, int scans);
 
 // Copies a JPEG file with its first component pointing at a quantisation table that is never
 // defined: the header reads, the pixel data cannot be decoded.

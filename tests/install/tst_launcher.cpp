@@ -1,0 +1,476 @@
+// The launcher that the menu entry calls, run by dash as /bin/sh is on Debian: where it starts
+// the program, how it fills the user's folder, and what it does when that goes wrong. It runs in
+// an installation made by the test, whose program only notes the folder it was started in.
+
+#include "signlib/signlibrary.h"
+#include "support/jpegfiles.h"
+#include "support/tempdir.h"
+#include "support/utf16.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kGroups[] = {signlib::DangerSignsFolder, signlib::NewSignsFolder};
+// An ordinary user that owns nothing on the machine.
+constexpr uid_t Someone = 65534;
+
+std::string ReadFile(const fs::path &path)
+{
+    return testsupport::ReadText(path.string());
+}
+
+void WriteFile(const fs::path &path, const std::string &content)
+{
+    fs::create_directories(path.parent_path());
+    testsupport::WriteText(path.string(), content);
+}
+
+QString Q(const fs::path &path)
+{
+    return QString::fromStdString(path.string());
+}
+
+// Every entry below root, hidden ones included, as paths relative to it.
+std::set<std::string> EntriesUnder(const fs::path &root)
+{
+    std::set<std::string> entries;
+    std::error_code error;
+    for (const auto &entry : fs::recursive_directory_iterator(root, error))
+        entries.insert(fs::relative(entry.path(), root).string());
+    return entries;
+}
+
+std::vector<std::string> Lines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+struct Start
+{
+    int exitCode = -1;
+    // The folder the program was started in; empty when it was not started.
+    std::string ranIn;
+    std::string errors;
+};
+
+struct Options
+{
+    std::optional<std::string> dataHome = std::nullopt;
+    // Run as the ordinary user Someone instead of the superuser.
+    bool asSomeone = false;
+    // Commands run before the launcher in the same shell, such as a file size limit.
+    std::string before = {};
+    // Folders searched first for commands.
+    std::string path = {};
+};
+
+class Launcher : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        const std::string dash =
+            QStandardPaths::findExecutable(QStringLiteral("dash")).toStdString();
+        if (dash.empty())
+            GTEST_SKIP() << "dash is not installed";
+        m_dash = dash;
+        // Everyone may pass through, so that an ordinary user can run the installation.
+        fs::permissions(m_root.Path(), fs::perms(0755));
+        fs::create_directories(Prefix() / "bin");
+        fs::copy_file(LOTSMAR_LAUNCHER, Prefix() / "bin/lotsmar-start");
+        WriteFile(Prefix() / "bin/lotsmar", "#!/bin/sh\npwd -P >\"$LOTSMAR_RAN_IN\"\n");
+        fs::permissions(Prefix() / "bin/lotsmar", fs::perms(0755));
+        for (const std::string &group : kGroups) {
+            AddBundledSign(group, "101", "Gefahrstelle");
+            AddBundledSign(group, "102", "Kreuzung mit Vorfahrt von rechts");
+        }
+        WriteFile(Data() / "Lotsmar-Hilfe.pdf", "%PDF-1.4 Hilfe");
+        fs::create_directories(Home());
+        // Where the program notes its folder, whoever runs it.
+        fs::create_directories(Records());
+        fs::permissions(Records(), fs::perms(0777));
+    }
+
+    fs::path Prefix() const { return m_root.FilePath("prefix"); }
+    fs::path Data() const { return Prefix() / "share/lotsmar"; }
+    fs::path Home() const { return m_root.FilePath("home"); }
+    fs::path UserFolder() const { return Home() / ".local/share/lotsmar"; }
+    fs::path Records() const { return m_root.FilePath("records"); }
+
+    void AddBundledSign(const std::string &group, const std::string &number,
+                        const std::string &meaning, std::size_t size = 64) const
+    {
+        WriteFile(Data() / group / (number + ".jpg"), std::string(size, char('a' + number.size())));
+        std::ofstream(Data() / group / "text.txt", std::ios::binary | std::ios::app)
+            << number << '\t' << meaning << "\r\n";
+    }
+
+    // Gives the home folder and everything in it to Someone.
+    void GiveHomeToSomeone() const
+    {
+        fs::create_directories(Home());
+        for (const auto &entry : fs::recursive_directory_iterator(Home()))
+            ASSERT_EQ(::lchown(entry.path().c_str(), Someone, Someone), 0);
+        ASSERT_EQ(::chown(Home().c_str(), Someone, Someone), 0);
+    }
+
+    // A folder whose library was copied before; its list of given files became read-only since.
+    void MakeReadOnlyFolderOfSomeone()
+    {
+        EXPECT_EQ(Run().exitCode, 0);
+        GiveHomeToSomeone();
+        fs::permissions(UserFolder() / ".lotsmar-bundled", fs::perms(0444));
+    }
+
+    QProcess *Launch(const Options &options, const std::string &record)
+    {
+        auto *process = new QProcess;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), Q(Home()));
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
+        if (options.dataHome)
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), Q(*options.dataHome));
+        if (!options.path.empty())
+            environment.insert(QStringLiteral("PATH"),
+                               Q(options.path) + QLatin1Char(':') +
+                                   environment.value(QStringLiteral("PATH")));
+        environment.insert(QStringLiteral("LOTSMAR_RAN_IN"), Q(record));
+        process->setProcessEnvironment(environment);
+        process->setWorkingDirectory(Q(m_root.Path()));
+        const std::string script = options.before + "exec \"$0\" \"$1\"";
+        QStringList command = {Q(m_dash), QStringLiteral("-c"), Q(script), Q(m_dash),
+                               Q(Prefix() / "bin/lotsmar-start")};
+        if (options.asSomeone)
+            command =
+                QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                            QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")} +
+                command;
+        process->start(command.takeFirst(), command);
+        return process;
+    }
+
+    Start Finish(QProcess *process, const std::string &record) const
+    {
+        Start start;
+        if (!process->waitForFinished(120000))
+            process->kill();
+        process->waitForFinished();
+        start.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+        start.errors = process->readAllStandardError().toStdString();
+        start.ranIn = ReadFile(record);
+        if (!start.ranIn.empty() && start.ranIn.back() == '\n')
+            start.ranIn.pop_back();
+        fs::remove(record);
+        delete process;
+        return start;
+    }
+
+    std::string NewRecord() { return (Records() / std::to_string(m_runs++)).string(); }
+
+    Start Run(const Options &options = {})
+    {
+        const std::string record = NewRecord();
+        return Finish(Launch(options, record), record);
+    }
+
+protected:
+    testsupport::TempDir m_root;
+    std::string m_dash;
+    int m_runs = 0;
+};
+
+struct FolderCase
+{
+    const char *name;
+    // Prepares the case; the data home to use, relative to the test's folder when given.
+    std::function<std::optional<std::string>(Launcher &, const fs::path &root)> prepare;
+    bool asSomeone = false;
+    // Where the program runs, relative to the test's folder; empty when it must not start.
+    std::string ranIn;
+};
+
+void PrintTo(const FolderCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class LauncherFolder : public Launcher, public ::testing::WithParamInterface<FolderCase>
+{};
+
+} // namespace
+
+// The program runs in a folder of the user's own or not at all: never in the installed folder,
+// where the superuser would write the settings file into the system's files.
+TEST_P(LauncherFolder, RunsInAFolderOfTheUsersOwn)
+{
+    const FolderCase &row = GetParam();
+    if (row.asSomeone && ::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can run the launcher as another user";
+    const fs::path root = m_root.Path();
+    const std::optional<std::string> dataHome = row.prepare(*this, root);
+    const std::set<std::string> installed = EntriesUnder(Data());
+
+    const Start start = Run({.dataHome = dataHome, .asSomeone = row.asSomeone});
+    if (row.ranIn.empty()) {
+        EXPECT_EQ(start.exitCode, 1) << start.errors;
+        EXPECT_EQ(start.ranIn, "");
+        EXPECT_NE(start.errors.find("no folder of your own"), std::string::npos) << start.errors;
+    } else {
+        EXPECT_EQ(start.exitCode, 0) << start.errors;
+        EXPECT_EQ(start.ranIn, (root / row.ranIn).string()) << start.errors;
+        EXPECT_TRUE(fs::is_directory(root / row.ranIn / kGroups[0]));
+    }
+    EXPECT_EQ(EntriesUnder(Data()), installed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherFolder,
+    ::testing::Values(
+        FolderCase{"DataHomeSet",
+                   [](Launcher &, const fs::path &root) { return (root / "data").string(); }, false,
+                   "data/lotsmar"},
+        FolderCase{"DataHomeUnset",
+                   [](Launcher &, const fs::path &) { return std::optional<std::string>(); }, false,
+                   "home/.local/share/lotsmar"},
+        FolderCase{"DataHomeIsAFile",
+                   [](Launcher &, const fs::path &root) {
+                       WriteFile(root / "datei", "kein Ordner");
+                       return (root / "datei").string();
+                   },
+                   false, "home/.local/share/lotsmar"},
+        FolderCase{"DataHomeHoldsTheInstalledLibrary",
+                   [](Launcher &launcher, const fs::path &) {
+                       return (launcher.Prefix() / "share").string();
+                   },
+                   false, "home/.local/share/lotsmar"},
+        FolderCase{"DataHomeInsideTheInstalledLibrary",
+                   [](Launcher &launcher, const fs::path &) {
+                       return (launcher.Prefix() / "share/lotsmar/Bilder").string();
+                   },
+                   false, "home/.local/share/lotsmar"},
+        FolderCase{"DataHomeIsAFileAndHomeCannotBeWritten",
+                   [](Launcher &launcher, const fs::path &root) {
+                       WriteFile(root / "datei", "kein Ordner");
+                       WriteFile(launcher.Home() / ".local", "kein Ordner");
+                       return (root / "datei").string();
+                   },
+                   false, ""},
+        FolderCase{"ReadOnlyFolder",
+                   [](Launcher &launcher, const fs::path &) {
+                       launcher.MakeReadOnlyFolderOfSomeone();
+                       fs::permissions(launcher.UserFolder(), fs::perms(0555));
+                       return std::optional<std::string>();
+                   },
+                   true, "home/.local/share/lotsmar"},
+        FolderCase{"ReadOnlyListOfGivenFiles",
+                   [](Launcher &launcher, const fs::path &) {
+                       launcher.MakeReadOnlyFolderOfSomeone();
+                       return std::optional<std::string>();
+                   },
+                   true, "home/.local/share/lotsmar"},
+        FolderCase{"ReadOnlyEmptyHome",
+                   [](Launcher &launcher, const fs::path &) {
+                       fs::create_directories(launcher.Home());
+                       launcher.GiveHomeToSomeone();
+                       fs::permissions(launcher.Home(), fs::perms(0555));
+                       return std::optional<std::string>();
+                   },
+                   true, ""}),
+    [](const ::testing::TestParamInfo<FolderCase> &info) { return std::string(info.param.name); });
+
+// Two first starts at once, each copy slowed down: the second waits for the first instead of
+// copying the library into the first one's copy.
+TEST_F(Launcher, TwoFirstStartsAtOnceCopyOnce)
+{
+    const fs::path slow = m_root.FilePath("langsam");
+    WriteFile(slow / "cp", "#!/bin/sh\nsleep 0.5\nexec /bin/cp \"$@\"\n");
+    fs::permissions(slow / "cp", fs::perms(0755));
+    const Options options{.path = slow.string()};
+
+    const std::string first = NewRecord();
+    const std::string second = NewRecord();
+    QProcess *one = Launch(options, first);
+    QProcess *other = Launch(options, second);
+    const Start started[] = {Finish(one, first), Finish(other, second)};
+    for (const Start &start : started) {
+        EXPECT_EQ(start.exitCode, 0) << start.errors;
+        EXPECT_EQ(start.ranIn, UserFolder().string());
+    }
+
+    std::set<std::string> expected = {".lotsmar-bundled", "Lotsmar-Hilfe.pdf"};
+    for (const std::string &entry : EntriesUnder(Data() / "Bilder"))
+        expected.insert("Bilder/" + entry);
+    expected.insert("Bilder");
+    EXPECT_EQ(EntriesUnder(UserFolder()), expected);
+    const std::vector<std::string> given = Lines(ReadFile(UserFolder() / ".lotsmar-bundled"));
+    EXPECT_EQ(std::set<std::string>(given.begin(), given.end()).size(), given.size());
+    EXPECT_EQ(given.size(), 6u);
+}
+
+// A copy that fails half-way (here: a file size limit that the pictures exceed) leaves nothing
+// behind, and what was not copied is copied at a later start.
+TEST_F(Launcher, FailedCopiesLeaveNothingBehind)
+{
+    // 1 KiB; the pictures are larger, the catalogues and the list of given files smaller.
+    const Options limited{.before = "ulimit -f 2; trap '' XFSZ; "};
+    AddBundledSign(kGroups[0], "103", "Kurve", 4096);
+
+    // The first start cannot copy the library: no folder to run in.
+    Start start = Run(limited);
+    EXPECT_EQ(start.exitCode, 1) << start.errors;
+    EXPECT_EQ(start.ranIn, "");
+    EXPECT_EQ(EntriesUnder(UserFolder()), std::set<std::string>{});
+
+    // Later, a new bundled sign cannot be copied: the program runs without it.
+    EXPECT_EQ(Run().exitCode, 0);
+    AddBundledSign(kGroups[1], "2000", "Neu", 4096);
+    const std::set<std::string> before = EntriesUnder(UserFolder());
+    start = Run(limited);
+    EXPECT_EQ(start.exitCode, 0) << start.errors;
+    EXPECT_EQ(start.ranIn, UserFolder().string());
+    EXPECT_EQ(EntriesUnder(UserFolder()), before);
+
+    // Without the limit it comes, with its catalogue line.
+    start = Run();
+    EXPECT_EQ(start.exitCode, 0) << start.errors;
+    EXPECT_EQ(ReadFile(UserFolder() / kGroups[1] / "2000.jpg"), std::string(4096, 'e'));
+    EXPECT_NE(ReadFile(UserFolder() / kGroups[1] / "text.txt").find("2000\tNeu\r\n"),
+              std::string::npos);
+}
+
+// A folder as the previous version of the launcher left it (a copy of the library and the list
+// of the files it gave), with the user's changes, meets an installation that brings a new
+// group and new signs: the new ones come, the user's changes stay.
+TEST_F(Launcher, BringsNewGroupsAndSignsIntoAFolderOfThePreviousVersion)
+{
+    fs::create_directories(UserFolder());
+    fs::copy(Data() / "Bilder", UserFolder() / "Bilder", fs::copy_options::recursive);
+    fs::copy_file(Data() / "Lotsmar-Hilfe.pdf", UserFolder() / "Lotsmar-Hilfe.pdf");
+    std::string given;
+    for (const auto &entry : fs::recursive_directory_iterator(Data() / "Bilder")) {
+        if (entry.is_regular_file())
+            given += fs::relative(entry.path(), Data()).string() + '\n';
+    }
+    WriteFile(UserFolder() / ".lotsmar-bundled", given);
+    const std::string settings = "[Einstellung]\nAuswahl=1\nGroesse=800x650\n";
+    WriteFile(UserFolder() / "Lotsmar.ini", settings);
+    // The user deleted a sign, rewrote a catalogue and added a sign of their own.
+    fs::remove(UserFolder() / kGroups[0] / "102.jpg");
+    const std::string ownCatalogue = "101\tMeine Gefahrstelle\r\n9999\tMein Zeichen\r\n";
+    WriteFile(UserFolder() / kGroups[1] / "text.txt", ownCatalogue);
+    WriteFile(UserFolder() / kGroups[1] / "9999.jpg", "eigen");
+
+    // The new version: a new group, and a new sign in an existing one.
+    const std::string newGroup = "Bilder/Vorschriftzeichen";
+    AddBundledSign(newGroup, "205", "Vorfahrt gew\xe4hren!");
+    AddBundledSign(newGroup, "206", "Halt. Vorfahrt gew\xe4hren!");
+    AddBundledSign(kGroups[1], "1000-10", "Radverkehr");
+
+    const Start start = Run();
+    EXPECT_EQ(start.exitCode, 0) << start.errors;
+    EXPECT_EQ(start.ranIn, UserFolder().string());
+    for (const char *file : {"205.jpg", "206.jpg", "text.txt"})
+        EXPECT_EQ(ReadFile(UserFolder() / newGroup / file), ReadFile(Data() / newGroup / file))
+            << file;
+    EXPECT_EQ(ReadFile(UserFolder() / kGroups[1] / "1000-10.jpg"),
+              ReadFile(Data() / kGroups[1] / "1000-10.jpg"));
+    EXPECT_EQ(ReadFile(UserFolder() / kGroups[1] / "text.txt"),
+              ownCatalogue + "1000-10\tRadverkehr\r\n");
+    EXPECT_FALSE(fs::exists(UserFolder() / kGroups[0] / "102.jpg"));
+    EXPECT_EQ(ReadFile(UserFolder() / kGroups[1] / "9999.jpg"), "eigen");
+    EXPECT_EQ(ReadFile(UserFolder() / "Lotsmar.ini"), settings);
+
+    // Once given, a new sign that the user deletes stays deleted.
+    fs::remove(UserFolder() / newGroup / "206.jpg");
+    EXPECT_EQ(Run().exitCode, 0);
+    EXPECT_FALSE(fs::exists(UserFolder() / newGroup / "206.jpg"));
+}
+
+namespace {
+
+struct EncodingCase
+{
+    const char *name;
+    std::string catalogue;
+    // What the start appends to it.
+    std::string appended;
+};
+
+void PrintTo(const EncodingCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class LauncherCatalogue : public Launcher, public ::testing::WithParamInterface<EncodingCase>
+{};
+
+using testsupport::Utf16WithMark;
+
+// The catalogue's bytes of text in UTF-16 without a byte-order mark.
+std::string Utf16(std::u16string_view text, bool bigEndian = false)
+{
+    return Utf16WithMark(text, bigEndian).substr(2);
+}
+
+} // namespace
+
+// A new sign's line goes into the user's catalogue in the encoding the program reads it in, and
+// only when the catalogue does not know the sign yet.
+TEST_P(LauncherCatalogue, NewSignsLineComesInTheCataloguesEncoding)
+{
+    const EncodingCase &row = GetParam();
+    ASSERT_EQ(Run().exitCode, 0);
+    const fs::path mine = UserFolder() / kGroups[0] / "text.txt";
+    WriteFile(mine, row.catalogue);
+    AddBundledSign(kGroups[0], "108", "Gef\xe4lle");
+
+    const Start start = Run();
+    EXPECT_EQ(start.exitCode, 0) << start.errors;
+    EXPECT_EQ(ReadFile(UserFolder() / kGroups[0] / "108.jpg"),
+              ReadFile(Data() / kGroups[0] / "108.jpg"));
+    EXPECT_EQ(ReadFile(mine), row.catalogue + row.appended);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherCatalogue,
+    ::testing::Values(
+        EncodingCase{"Ascii", "101\tGefahrstelle\r\n", "108\tGef\xe4lle\r\n"},
+        EncodingCase{"Windows1252", "101\tGef\xe4hrlich\r\n", "108\tGef\xe4lle\r\n"},
+        EncodingCase{"Utf8", "101\tGef\xc3\xa4hrlich\r\n", "108\tGef\xc3\xa4lle\r\n"},
+        EncodingCase{"Utf8WithoutFinalBreak", "101\tGef\xc3\xa4hrlich",
+                     "\r\n108\tGef\xc3\xa4lle\r\n"},
+        EncodingCase{"Utf8MarkAndTheSignFirst",
+                     "\xef\xbb\xbf"
+                     "108\tMein Gef\xc3\xa4lle\r\n",
+                     ""},
+        EncodingCase{"Utf16LittleEndian", Utf16WithMark(u"101\tGefahrstelle\r\n"),
+                     Utf16(u"108\tGef\u00e4lle\r\n")},
+        EncodingCase{"Utf16BigEndianWithoutFinalBreak", Utf16WithMark(u"101\tGefahrstelle", true),
+                     Utf16(u"\r\n108\tGef\u00e4lle\r\n", true)},
+        EncodingCase{"Utf16KnowsTheSign", Utf16WithMark(u"108\tMein Gef\u00e4lle\r\n"), ""}),
+    [](const ::testing::TestParamInfo<EncodingCase> &info) {
+        return std::string(info.param.name);
+    });
