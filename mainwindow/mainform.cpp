@@ -2,6 +2,7 @@
 
 #include "gallery/grid.h"
 #include "gallery/thumbnailcontrol.h"
+#include "gallery/tilestore.h"
 #include "mainwindow/controls.h"
 #include "platform/displaytext.h"
 #include "platform/errorbox.h"
@@ -18,6 +19,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
+
+#include <memory>
 
 namespace {
 
@@ -44,6 +47,8 @@ void SetColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 
 TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
 {
+    // Opens in the background while the window is made.
+    m_thumbnailCache.setStore(std::make_shared<gallery::TileStore>());
     InitLotsmarResources();
     createControls();
     FormCreate();
