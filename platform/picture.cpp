@@ -31,7 +31,8 @@ namespace platform {
 namespace {
 
 // libjpeg's own allocations (coefficient buffers of progressive files above all) stop here, so a
-// small file with a huge header cannot claim gigabytes.
+// small file with a huge header cannot claim gigabytes. The tile decoders share one such budget
+// instead (DecoderMemory).
 constexpr long MaxJpegMemory = 512L * 1024 * 1024;
 
 signlib::PlatformError JpegError(int code)
@@ -715,6 +716,33 @@ void SampleRows(const SampleJob &job)
         SampleScanlines(job);
 }
 
+// The most that sampling a picture for a tile can hold, libjpeg's memory and ours: for a file
+// of several scans, the coefficients of every block, which libjpeg keeps until the last scan;
+// besides, rows of samples in proportion to the width. Needs the output dimensions computed.
+std::int64_t MemoryNeed(j_decompress_ptr info)
+{
+    // libjpeg's tables and small pools.
+    std::int64_t need = std::int64_t(1) << 20;
+    const bool wholePicture = jpeg_has_multiple_scans(info) || info->buffered_image;
+    const auto roundUp = [](std::int64_t value, std::int64_t step) {
+        return (value + step - 1) / step * step;
+    };
+    for (int c = 0; c < info->num_components; ++c) {
+        const jpeg_component_info &component = info->comp_info[c];
+        const std::int64_t blocksWide = roundUp(component.width_in_blocks, component.h_samp_factor);
+        const std::int64_t blocksHigh =
+            roundUp(component.height_in_blocks, component.v_samp_factor);
+        if (wholePicture)
+            need += blocksWide * blocksHigh * DCTSIZE2 * std::int64_t(sizeof(JCOEF));
+        // Rows of one iMCU at full width, some eight times over: libjpeg's buffers with their
+        // context rows, the upsampler's, and the three iMCU rows of our own.
+        need += blocksWide * DCTSIZE * info->max_v_samp_factor * DCTSIZE * 8;
+    }
+    // The row read and its CMYK form.
+    need += std::int64_t(info->output_width) * 8;
+    return need;
+}
+
 } // namespace
 
 void Picture::LoadFromFile(const std::string &fileName)
@@ -864,7 +892,9 @@ void PictureSampler::Decoder::Destroy()
     created = false;
 }
 
-PictureSampler::PictureSampler() : m_decoder(std::make_unique<Decoder>()) {}
+PictureSampler::PictureSampler(DecoderMemory &memory)
+    : m_decoder(std::make_unique<Decoder>()), m_memory(&memory)
+{}
 
 PictureSampler::~PictureSampler()
 {
@@ -886,6 +916,8 @@ bool PictureSampler::SampleInto(const std::string &fileName, const Placement &pl
     decoder.Destroy();
     decoder.Create();
     jpeg_decompress_struct *info = &decoder.info;
+    // Held until libjpeg has freed the picture's memory below.
+    DecoderMemory::Reservation memory(*m_memory);
     // Decoding ends after the last row sampled; libjpeg's picture memory goes at once.
     const auto stop = [](jpeg_decompress_struct *state) {
         jpeg_abort_decompress(state);
@@ -926,6 +958,12 @@ bool PictureSampler::SampleInto(const std::string &fileName, const Placement &pl
     code = RunGuarded(decoder.errors, [info] { jpeg_calc_output_dimensions(info); });
     if (code != 0)
         throw JpegError(code);
+    const std::int64_t need = MemoryNeed(info);
+    if (!memory.take(need))
+        throw JpegError(JERR_OUT_OF_MEMORY);
+    // libjpeg itself keeps to the share: what it holds for the whole picture, the coefficients
+    // of a progressive file above all, must fit in it.
+    info->mem->max_memory_to_use = long(need);
     const bool raw = decoder.PlanRaw(sampledWidth, sampledHeight);
 
     SampleJob job{};
