@@ -19,7 +19,7 @@
 
 #include <jpeglib.h>
 #include <sqlite3.h>
-#include <zlib.h>
+#include <zstd.h>
 
 namespace gallery {
 
@@ -41,8 +41,8 @@ constexpr int SchemaVersion = 1;
 constexpr int ReaderBusyMs = 250;
 constexpr int WriterBusyMs = 3000;
 
-// Fast compression: tiles are written off the window's thread, but on a machine with few cores
-// that thread still competes with the window; inflating costs the same at every level.
+// zstd's fastest level packs a tile in a small part of what decoding it cost, and unpacks it
+// at every level equally fast; higher ones gain next to nothing on tiles.
 constexpr int CompressionLevel = 1;
 
 struct StoreError
@@ -599,7 +599,8 @@ std::int64_t TileStore::tileCount()
 }
 
 // Each row's bytes as differences from the pixel before, which flat colours and gradients
-// turn into runs of small values for zlib; three bytes a pixel, the alpha being always opaque.
+// turn into runs of small values; three bytes a pixel, the alpha being always opaque. zstd adds
+// a checksum of its own, so that damaged bytes fail to unpack rather than show.
 QByteArray TileStore::Pack(const QImage &tile)
 {
     if (tile.isNull() || tile.format() != QImage::Format_RGB32)
@@ -619,10 +620,17 @@ QByteArray TileStore::Pack(const QImage &tile)
             previous = pixel;
         }
     }
-    uLongf size = compressBound(uLong(filtered.size()));
-    QByteArray packed(qsizetype(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef *>(packed.data()), &size, filtered.data(),
-                  uLong(filtered.size()), CompressionLevel) != Z_OK)
+    thread_local const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(
+        ZSTD_createCCtx(), &ZSTD_freeCCtx);
+    if (!context ||
+        ZSTD_isError(
+            ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, CompressionLevel)) ||
+        ZSTD_isError(ZSTD_CCtx_setParameter(context.get(), ZSTD_c_checksumFlag, 1)))
+        return {};
+    QByteArray packed(qsizetype(ZSTD_compressBound(filtered.size())), Qt::Uninitialized);
+    const std::size_t size = ZSTD_compress2(
+        context.get(), packed.data(), std::size_t(packed.size()), filtered.data(), filtered.size());
+    if (ZSTD_isError(size))
         return {};
     packed.resize(qsizetype(size));
     return packed;
@@ -635,12 +643,17 @@ QImage TileStore::Unpack(const QByteArray &packed, const TileLook &look)
     if (packed.isEmpty() || side <= 0)
         return {};
     const std::size_t bytes = std::size_t(side) * std::size_t(side) * 3;
+    // Only a tile of exactly this size will do.
+    if (ZSTD_getFrameContentSize(packed.constData(), std::size_t(packed.size())) != bytes)
+        return {};
+    thread_local const std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(
+        ZSTD_createDCtx(), &ZSTD_freeDCtx);
     std::vector<unsigned char> filtered(bytes);
-    uLongf size = uLongf(bytes);
-    // zlib checks its own checksum, so damaged bytes fail here rather than show.
-    if (uncompress(filtered.data(), &size, reinterpret_cast<const Bytef *>(packed.constData()),
-                   uLong(packed.size())) != Z_OK ||
-        size != bytes)
+    const std::size_t size =
+        context ? ZSTD_decompressDCtx(context.get(), filtered.data(), bytes, packed.constData(),
+                                      std::size_t(packed.size()))
+                : 0;
+    if (ZSTD_isError(size) || size != bytes)
         return {};
     QImage tile(side, side, QImage::Format_RGB32);
     if (tile.isNull())
