@@ -7,6 +7,7 @@
 #include "platform/picture.h"
 #include "support/jpegfiles.h"
 #include "support/tempdir.h"
+#include "tilefixtures.h"
 #include "tilestore_worker.h"
 
 #include <QElapsedTimer>
@@ -38,18 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::TempDir;
 
-constexpr int Tile = gallery::TileSize;
-constexpr QRgb FrameColor = qRgb(160, 90, 60);
-
-QRgb Stripes(int x, int y)
-{
-    return qRgb(x * 9 % 256, y * 4 % 256, (x + y) % 2 == 0 ? 30 : 220);
-}
-
-QRgb Rings(int x, int y)
-{
-    return qRgb((x * x + y * y) % 256, 90, y * 2 % 256);
-}
+using namespace tilefixtures;
 
 // Noise that compression cannot shrink much, so that its tiles have a size to count on.
 testsupport::PixelGenerator Grain(std::uint32_t seed)
@@ -61,27 +51,6 @@ testsupport::PixelGenerator Grain(std::uint32_t seed)
         h ^= h >> 15;
         return qRgb(int(h & 0xFF), int(h >> 8 & 0xFF), int(h >> 16 & 0xFF));
     };
-}
-
-// The tile decoding the file afresh gives, the failure tile included.
-QImage FreshTile(const std::string &path, qreal ratio = 1.0)
-{
-    platform::PictureSampler sampler;
-    const QImage tile = gallery::PictureTile(path, Tile, FrameColor, sampler, nullptr, ratio);
-    return tile.isNull() ? gallery::FailureTile(Tile, FrameColor, ratio) : tile;
-}
-
-testing::AssertionResult SameTiles(const std::vector<QImage> &actual,
-                                   const std::vector<std::string> &files, qreal ratio = 1.0)
-{
-    if (actual.size() != files.size())
-        return testing::AssertionFailure() << actual.size() << " tiles for " << files.size();
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const QImage fresh = FreshTile(files[i], ratio);
-        if (actual[i] != fresh || actual[i].devicePixelRatio() != fresh.devicePixelRatio())
-            return testing::AssertionFailure() << "tile " << i << " of " << files[i];
-    }
-    return testing::AssertionSuccess();
 }
 
 struct GalleryStart
@@ -218,24 +187,11 @@ TEST(TileStore, KeepsTilesOfEachLookApart)
 
 // --- Changed files -----------------------------------------------------------------------------
 
-void SetModified(const std::string &path, const timespec &modified)
-{
-    const timespec times[2] = {{0, UTIME_OMIT}, modified};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
-timespec Modified(const std::string &path)
-{
-    struct stat status = {};
-    ::stat(path.c_str(), &status);
-    return status.st_mtim;
-}
-
 struct ChangeCase
 {
     std::string name;
     // Changes the subject file between the two starts.
-    std::function<void(const TempDir &, const std::string &subject)> change;
+    Change change;
     bool reused;
     // Tiles the store holds afterwards, of the two files.
     int stored;
@@ -250,11 +206,8 @@ TEST_P(TileStoreChangedFile, GetsANewTileOrNone)
 {
     const ChangeCase &row = GetParam();
     const TempDir dir;
-    const std::string subject = dir.FilePath("101.jpg");
-    const std::string neighbour = dir.FilePath("102.jpg");
-    testsupport::WriteJpeg(subject, 300, 200, Stripes);
-    testsupport::WriteJpeg(neighbour, 200, 300, Rings);
-    const std::vector<std::string> files = {subject, neighbour};
+    const std::vector<std::string> files = WriteSubjectAndNeighbour(dir);
+    const std::string &subject = files[0];
 
     StartAndBuild(StorePath(dir), files);
     row.change(dir, subject);
@@ -269,51 +222,19 @@ TEST_P(TileStoreChangedFile, GetsANewTileOrNone)
     EXPECT_EQ(third.sources.store, row.stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, TileStoreChangedFile,
-    testing::Values(
-        ChangeCase{"Unchanged", [](const TempDir &, const std::string &) {}, true, 2},
-        ChangeCase{"NewPicture",
-                   [](const TempDir &, const std::string &subject) {
-                       testsupport::WriteJpeg(subject, 300, 200, Rings);
-                   },
-                   false, 2},
-        ChangeCase{"TouchedOnly",
-                   [](const TempDir &, const std::string &subject) {
-                       timespec modified = Modified(subject);
-                       modified.tv_nsec = (modified.tv_nsec + 1) % 1'000'000'000;
-                       SetModified(subject, modified);
-                   },
-                   false, 2},
-        // Only the change time tells this one apart.
-        ChangeCase{"SameSizeAndModifiedTimeNewBytes",
-                   [](const TempDir &, const std::string &subject) {
-                       const timespec modified = Modified(subject);
-                       std::vector<unsigned char> bytes = testsupport::ReadBytes(subject);
-                       for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 40; ++i)
-                           bytes[i] = bytes[i] == 0x55 ? 0x56 : 0x55;
-                       testsupport::WriteBytes(subject, bytes);
-                       SetModified(subject, modified);
-                   },
-                   false, 2},
-        // Only the inode and the change time tell this one apart.
-        ChangeCase{"ReplacedBySameBytesAndTimes",
-                   [](const TempDir &dir, const std::string &subject) {
-                       const std::string copy = dir.FilePath("copy.tmp");
-                       fs::copy_file(subject, copy);
-                       SetModified(copy, Modified(subject));
-                       fs::rename(copy, subject);
-                   },
-                   false, 2},
-        ChangeCase{"ReplacedByText",
-                   [](const TempDir &, const std::string &subject) {
-                       testsupport::WriteText(subject, "101\tGefahrstelle\n");
-                   },
-                   false, 1},
-        ChangeCase{"Deleted",
-                   [](const TempDir &, const std::string &subject) { fs::remove(subject); }, false,
-                   1}),
-    [](const testing::TestParamInfo<ChangeCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Changes, TileStoreChangedFile,
+                         testing::Values(ChangeCase{"Unchanged", Unchanged, true, 2},
+                                         ChangeCase{"NewPicture", NewPicture, false, 2},
+                                         ChangeCase{"TouchedOnly", TouchedOnly, false, 2},
+                                         ChangeCase{"SameSizeAndModifiedTimeNewBytes",
+                                                    SameSizeAndModifiedTimeNewBytes, false, 2},
+                                         ChangeCase{"ReplacedBySameBytesAndTimes",
+                                                    ReplacedBySameBytesAndTimes, false, 2},
+                                         ChangeCase{"ReplacedByText", ReplacedByText, false, 1},
+                                         ChangeCase{"Deleted", Removed, false, 1}),
+                         [](const testing::TestParamInfo<ChangeCase> &info) {
+                             return info.param.name;
+                         });
 
 // A picture written to after the store was asked for it, before its decode: its tile shows the
 // new picture and is kept under the new version of the file.
