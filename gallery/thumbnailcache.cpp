@@ -17,19 +17,25 @@ struct Decoded
 {
     QImage tile;
     std::optional<platform::FileStamp> stamp;
+    bool fromStore = false;
+    // The file was the same after decoding as when it was opened, so the tile may be kept.
+    bool settled = false;
 };
 
-Decoded Decode(const std::string &path, int tileSize, qreal ratio, QRgb frameColor,
-               platform::PictureSampler *sampler)
+Decoded Decode(const std::string &path, const TileLook &look, platform::PictureSampler *sampler)
 {
     Decoded decoded;
     if (sampler == nullptr)
         return decoded;
     try {
-        decoded.tile = PictureTile(path, tileSize, frameColor, *sampler, &decoded.stamp, ratio);
+        decoded.tile = PictureTile(path, look.tileSize, look.frameColor, *sampler, &decoded.stamp,
+                                   look.devicePixelRatio);
     } catch (...) {
         decoded.tile = QImage();
     }
+    // A file written to while it was read may give a tile of neither version: it is shown
+    // this once and made again next time.
+    decoded.settled = decoded.stamp && platform::StampOfFile(path) == decoded.stamp;
     return decoded;
 }
 
@@ -43,18 +49,27 @@ std::unique_ptr<platform::PictureSampler> MakeSampler()
     }
 }
 
-// The decoding of one build's missing tiles. Each worker has a sampler of its own, takes the
+// A tile that no memory holds: unpacked from the store when it had the tile, else decoded.
+struct Job
+{
+    int index;
+    QByteArray stored;
+    std::optional<platform::FileStamp> stamp;
+};
+
+// The making of one build's missing tiles. Each worker has a sampler of its own, takes the
 // next job in picture order and writes only the slots it took; a slot is handed to the
 // waiting caller through its own flag.
 class DecodeRun
 {
 public:
-    DecodeRun(const std::vector<std::string> &files, std::vector<int> jobs, int tileSize,
-              qreal ratio, QRgb frameColor, int threadCount)
-        : m_files(files), m_jobs(std::move(jobs)), m_tileSize(tileSize), m_ratio(ratio),
-          m_frameColor(frameColor), m_results(files.size()),
+    DecodeRun(const std::vector<std::string> &files, std::vector<Job> jobs, const TileLook &look,
+              int threadCount)
+        : m_files(files), m_jobs(std::move(jobs)), m_look(look), m_results(files.size()),
           m_ready(std::make_unique<std::atomic<bool>[]>(files.size()))
     {
+        for (std::size_t job = 0; job < m_jobs.size(); ++job)
+            m_jobOf.emplace(m_jobs[job].index, job);
         if (threadCount <= 1) {
             m_inlineSampler = MakeSampler();
             return;
@@ -79,8 +94,7 @@ public:
     {
         const auto slot = std::size_t(index);
         if (m_threads.empty()) {
-            m_results[slot] =
-                Decode(m_files[slot], m_tileSize, m_ratio, m_frameColor, m_inlineSampler.get());
+            m_results[slot] = resolve(m_jobs[m_jobOf.at(index)], m_inlineSampler.get());
             return m_results[slot];
         }
         m_ready[slot].wait(false, std::memory_order_acquire);
@@ -88,6 +102,17 @@ public:
     }
 
 private:
+    Decoded resolve(Job &job, platform::PictureSampler *sampler) const
+    {
+        if (!job.stored.isEmpty()) {
+            QImage tile = TileStore::Unpack(job.stored, m_look);
+            job.stored = QByteArray();
+            if (!tile.isNull())
+                return {std::move(tile), job.stamp, true, true};
+        }
+        return Decode(m_files[std::size_t(job.index)], m_look, sampler);
+    }
+
     void work()
     {
         const std::unique_ptr<platform::PictureSampler> sampler = MakeSampler();
@@ -95,19 +120,17 @@ private:
             const std::size_t job = m_nextJob.fetch_add(1, std::memory_order_relaxed);
             if (job >= m_jobs.size())
                 return;
-            const auto slot = std::size_t(m_jobs[job]);
-            m_results[slot] =
-                Decode(m_files[slot], m_tileSize, m_ratio, m_frameColor, sampler.get());
+            const auto slot = std::size_t(m_jobs[job].index);
+            m_results[slot] = resolve(m_jobs[job], sampler.get());
             m_ready[slot].store(true, std::memory_order_release);
             m_ready[slot].notify_one();
         }
     }
 
     const std::vector<std::string> &m_files;
-    const std::vector<int> m_jobs;
-    const int m_tileSize;
-    const qreal m_ratio;
-    const QRgb m_frameColor;
+    std::vector<Job> m_jobs;
+    std::unordered_map<int, std::size_t> m_jobOf;
+    const TileLook m_look;
     std::vector<Decoded> m_results;
     std::unique_ptr<std::atomic<bool>[]> m_ready;
     std::atomic<std::size_t> m_nextJob{0};
@@ -133,20 +156,44 @@ void ThumbnailCache::MakeTiles(const std::vector<std::string> &files, int tileSi
                                const TileReady &onTile)
 {
     const int count = int(files.size());
+    const qreal ratio = m_devicePixelRatio;
+    const TileLook look{tileSize, ratio, frameColor};
+    m_lastSources = {};
     // Tiles are taken out at once: storing the new ones below may evict old entries.
     std::vector<std::optional<QImage>> cached(files.size());
-    std::vector<int> jobs;
+    std::vector<Job> jobs;
+    TileStore::Changes changes;
+    changes.look = look;
     for (int i = 0; i < count; ++i) {
-        if (const Entry *entry = find(files[std::size_t(i)], tileSize, frameColor))
+        const std::string &path = files[std::size_t(i)];
+        const std::optional<platform::FileStamp> stamp = platform::StampOfFile(path);
+        if (const Entry *entry = find(path, stamp, tileSize, frameColor)) {
             cached[std::size_t(i)] = entry->tile;
-        else
-            jobs.push_back(i);
+            continue;
+        }
+        jobs.push_back({i, {}, stamp});
+        if (!stamp)
+            changes.vanished.push_back(path);
+    }
+    // One lookup in the store for every tile memory did not hold.
+    if (m_store && !jobs.empty()) {
+        std::vector<TileStore::Request> requests;
+        std::vector<Job *> asked;
+        for (Job &job : jobs) {
+            if (!job.stamp)
+                continue;
+            requests.push_back({files[std::size_t(job.index)], *job.stamp});
+            asked.push_back(&job);
+        }
+        std::vector<QByteArray> found = m_store->Find(requests, look);
+        for (std::size_t k = 0; k < asked.size(); ++k)
+            asked[k]->stored = std::move(found[k]);
+        changes.listed = files;
     }
     // A gallery larger than the capacity must not evict its own tiles.
     const std::size_t limit = std::max(m_capacity, files.size());
     const int threads = std::min(workerCount(), int(jobs.size()));
-    const qreal ratio = m_devicePixelRatio;
-    DecodeRun run(files, std::move(jobs), tileSize, ratio, frameColor, threads);
+    DecodeRun run(files, std::move(jobs), look, threads);
 
     QImage failureTile;
     const auto shown = [&failureTile, tileSize, ratio,
@@ -160,18 +207,35 @@ void ThumbnailCache::MakeTiles(const std::vector<std::string> &files, int tileSi
     for (int i = 0; i < count; ++i) {
         const std::string &path = files[std::size_t(i)];
         if (const std::optional<QImage> &tile = cached[std::size_t(i)]) {
+            ++m_lastSources.memory;
             onTile(i, shown(*tile));
             continue;
         }
         Decoded &decoded = run.take(i);
-        if (decoded.stamp)
+        if (decoded.fromStore) {
+            ++m_lastSources.store;
+            changes.used.push_back(path);
+        } else {
+            ++m_lastSources.decoded;
+        }
+        if (decoded.settled) {
             store(Entry{path, *decoded.stamp, tileSize, ratio, frameColor, decoded.tile}, limit);
-        else
+            if (!decoded.fromStore && !decoded.tile.isNull())
+                changes.added.push_back({{path, *decoded.stamp}, decoded.tile});
+            // A file that cannot be shown is tried again at the next start, as its failure may
+            // not last; a tile of an earlier version of it is no use.
+            else if (!decoded.fromStore)
+                changes.stale.push_back(path);
+        } else {
             forget(path);
+        }
         onTile(i, shown(decoded.tile));
         decoded.tile = QImage();
     }
     trim(std::max(m_capacity, files.size()));
+    // Written after the build, off this thread.
+    if (m_store)
+        m_store->Write(std::move(changes));
 }
 
 void ThumbnailCache::clear()
@@ -180,14 +244,14 @@ void ThumbnailCache::clear()
     m_entries.clear();
 }
 
-const ThumbnailCache::Entry *ThumbnailCache::find(const std::string &path, int tileSize,
-                                                  QRgb frameColor)
+const ThumbnailCache::Entry *ThumbnailCache::find(const std::string &path,
+                                                  const std::optional<platform::FileStamp> &stamp,
+                                                  int tileSize, QRgb frameColor)
 {
     const auto found = m_byPath.find(path);
     if (found == m_byPath.end())
         return nullptr;
     const Entries::iterator entry = found->second;
-    const std::optional<platform::FileStamp> stamp = platform::StampOfFile(path);
     if (!stamp || *stamp != entry->stamp || entry->tileSize != tileSize ||
         entry->devicePixelRatio != m_devicePixelRatio || entry->frameColor != frameColor)
         return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gallery/tilestore.h"
 #include "platform/picture.h"
 
 #include <QImage>
@@ -8,6 +9,8 @@
 #include <cstddef>
 #include <functional>
 #include <list>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,9 +19,10 @@ namespace gallery {
 
 // The finished tiles of picture files, kept while their files stay as they were, and the making
 // of the tiles a gallery build needs. A rebuild takes the tile of every unchanged file (same
-// path, size, times and inode) from here and decodes only what changed, vanished or appeared;
-// those are decoded on all cores. Besides the tiles of the last build, which its controls
-// share, it keeps up to capacity tiles, the most recently used.
+// path, size, times and inode) from here, then from the tile store on disk when it has one,
+// and decodes only what neither holds; those are decoded on all cores and handed to the store
+// after the build. Besides the tiles of the last build, which its controls share, it keeps up
+// to capacity tiles in memory, the most recently used.
 class ThumbnailCache
 {
 public:
@@ -36,6 +40,10 @@ public:
     void setDevicePixelRatio(qreal ratio) { m_devicePixelRatio = ratio; }
     qreal devicePixelRatio() const { return m_devicePixelRatio; }
 
+    // The store on disk behind the tiles in memory; none by default.
+    void setStore(std::shared_ptr<TileStore> store) { m_store = std::move(store); }
+    TileStore *store() const { return m_store.get(); }
+
     using TileReady = std::function<void(int index, const QImage &tile)>;
 
     // The tiles of files (see PictureTile and FailureTile), handed to onTile on the calling
@@ -43,6 +51,15 @@ public:
     // over; an exception from onTile stops the decoding and leaves through here.
     void MakeTiles(const std::vector<std::string> &files, int tileSize, QRgb frameColor,
                    const TileReady &onTile);
+
+    // Where the tiles of the last MakeTiles came from.
+    struct Sources
+    {
+        int memory = 0;
+        int store = 0;
+        int decoded = 0;
+    };
+    const Sources &lastSources() const { return m_lastSources; }
 
     std::size_t size() const { return m_entries.size(); }
     std::size_t capacity() const { return m_capacity; }
@@ -61,7 +78,8 @@ private:
     };
     using Entries = std::list<Entry>;
 
-    const Entry *find(const std::string &path, int tileSize, QRgb frameColor);
+    const Entry *find(const std::string &path, const std::optional<platform::FileStamp> &stamp,
+                      int tileSize, QRgb frameColor);
     void store(Entry entry, std::size_t limit);
     void forget(const std::string &path);
     void trim(std::size_t limit);
@@ -69,6 +87,8 @@ private:
     std::size_t m_capacity;
     int m_workerCount = 0;
     qreal m_devicePixelRatio = 1.0;
+    std::shared_ptr<TileStore> m_store;
+    Sources m_lastSources;
     // Most recently used first.
     Entries m_entries;
     std::unordered_map<std::string, Entries::iterator> m_byPath;

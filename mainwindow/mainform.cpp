@@ -2,6 +2,7 @@
 
 #include "gallery/grid.h"
 #include "gallery/thumbnailcontrol.h"
+#include "gallery/tilestore.h"
 #include "mainwindow/controls.h"
 #include "platform/displaytext.h"
 #include "platform/errorbox.h"
@@ -24,6 +25,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -73,6 +75,8 @@ QImage WithSeeThroughCorner(const QImage &picture)
 
 TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
 {
+    // Opens in the background while the window is made.
+    m_thumbnailCache.setStore(std::make_shared<gallery::TileStore>());
     InitLotsmarResources();
     createControls();
     FormCreate();

@@ -63,6 +63,7 @@ public:
     signlib::SignLibrary &library() { return m_library; }
     const std::vector<std::string> &answerLines() const { return m_answerLines; }
     const std::vector<gallery::ThumbnailControl *> &thumbnails() const { return Thumbnails; }
+    gallery::ThumbnailCache &thumbnailCache() { return m_thumbnailCache; }
     bool maximizedByCommand() const { return MaximizedByCommand; }
     bool sizeIsMaximized() const { return SizeIsMaximized; }
     int savedSeparatorWidth() const { return SavedSeparatorWidth; }
@@ -153,7 +154,8 @@ private:
     QSize m_anchoredSize{753, 674};
 
     std::vector<gallery::ThumbnailControl *> Thumbnails;
-    // Finished tiles of unchanged files, so that a rebuild decodes only what changed.
+    // Finished tiles of unchanged files, so that a rebuild decodes only what changed, and
+    // behind it the user's tile store, so that a new start does not either.
     gallery::ThumbnailCache m_thumbnailCache;
     // The answer list's rows as the catalogue holds them, parallel to ListBox1's items.
     std::vector<std::string> m_answerLines;

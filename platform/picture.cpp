@@ -31,7 +31,8 @@ namespace platform {
 namespace {
 
 // libjpeg's own allocations (coefficient buffers of progressive files above all) stop here, so a
-// small file with a huge header cannot claim gigabytes.
+// small file with a huge header cannot claim gigabytes. The tile decoders share one such budget
+// instead (DecoderMemory).
 constexpr long MaxJpegMemory = 512L * 1024 * 1024;
 
 // Encoders write up to about twenty scans. Every scan is decoded over the whole picture, so a
@@ -335,16 +336,34 @@ void SkipFileSource(j_decompress_ptr info, long count)
 
 void TermFileSource(j_decompress_ptr) {}
 
+// Which blocks of a component the sampling reads anything of, where the components are read
+// raw: a picture several times the tile's size leaves whole block rows and columns unread.
+struct BlockNeeds
+{
+    const JSAMPLE *ring = nullptr;
+    std::size_t stride = 0;
+    // The plane row in ring row 0 while the current iMCU row is read.
+    int ringBase = 0;
+    // Per block row and per block column of the plane: read or not.
+    std::vector<unsigned char> rows;
+    std::vector<unsigned char> columns;
+    // Some block is not read at all; else there is nothing to skip.
+    bool skips = false;
+};
+
 // Blocks without AC terms, most of a sign, come out of the integer IDCT as one value repeated.
 // libjpeg computes it for each block anew; here libjpeg's own IDCT computes it once per
-// component and DC value, and the block is filled with it. Every other block goes to libjpeg's
-// IDCT as before, so the pixels stay exactly libjpeg's.
+// component and DC value, and the block is filled with it. Where the components are read raw,
+// a block of which the sampling reads nothing is not computed at all. Every other block goes to
+// libjpeg's IDCT as before, so the pixels read stay exactly libjpeg's.
 struct FlatBlocks
 {
     static constexpr int DcValues = 4096;
     static constexpr std::uint32_t UseLibjpeg = 0x100;
 
     std::array<inverse_DCT_method_ptr, MAX_COMPONENTS> libjpegIdct{};
+    // Set while components are read raw.
+    std::array<const BlockNeeds *, MAX_COMPONENTS> needs{};
     // Per component and DC value: generation << 9 | UseLibjpeg or the value.
     std::vector<std::uint32_t> values =
         std::vector<std::uint32_t>(std::size_t(MAX_COMPONENTS) * DcValues);
@@ -399,6 +418,13 @@ void FlatBlockIdct(j_decompress_ptr info, jpeg_component_info *component, JCOEFP
 {
     auto *flat = static_cast<FlatBlocks *>(info->client_data);
     const int index = component->component_index;
+    // A block of which the sampling reads nothing is not computed.
+    if (const BlockNeeds *needs = flat->needs[std::size_t(index)]) {
+        const auto ringRow = std::size_t(output[0] - needs->ring) / needs->stride;
+        if (!needs->rows[(std::size_t(needs->ringBase) + ringRow) / DCTSIZE] ||
+            !needs->columns[column / DCTSIZE])
+            return;
+    }
     const int dc = block[0];
     if (dc >= -FlatBlocks::DcValues / 2 && dc < FlatBlocks::DcValues / 2 && HasNoAcTerms(block)) {
         std::uint32_t &known =
@@ -475,6 +501,7 @@ struct Plane
     std::vector<int> next;
     std::vector<unsigned char> bias;
     std::vector<JSAMPLE> values;
+    BlockNeeds needs;
 
     const JSAMPLE *Row(int row) const { return ring.data() + std::size_t(row % ringRows) * stride; }
 };
@@ -707,9 +734,11 @@ void SampleRaw(const SampleJob &job)
                                  plane.upsampling == Upsampling::H2V2Fancy;
             const int needed = context ? std::min(nearRow + 1, plane.height - 1) : nearRow;
             while (needed >= iMcuRowsRead * plane.rowsPerIMCU) {
-                for (int k = 0; k < count; ++k)
-                    planeRows[k] =
-                        job.planes[k].rows.data() + (iMcuRowsRead % 3) * job.planes[k].rowsPerIMCU;
+                for (int k = 0; k < count; ++k) {
+                    Plane &into = job.planes[k];
+                    planeRows[k] = into.rows.data() + (iMcuRowsRead % 3) * into.rowsPerIMCU;
+                    into.needs.ringBase = (iMcuRowsRead - iMcuRowsRead % 3) * into.rowsPerIMCU;
+                }
                 if (jpeg_read_raw_data(info, planeRows,
                                        JDIMENSION(info->max_v_samp_factor * DCTSIZE)) == 0)
                     ERREXIT(info, JERR_BAD_STATE);
@@ -739,10 +768,42 @@ void SampleRows(const SampleJob &job)
 {
     jpeg_start_decompress(job.info);
     InstallFlatBlocks(job.info, job.flat);
+    for (int c = 0; c < MAX_COMPONENTS; ++c) {
+        const bool skips =
+            job.planes != nullptr && c < job.info->num_components && job.planes[c].needs.skips;
+        job.flat->needs[std::size_t(c)] = skips ? &job.planes[c].needs : nullptr;
+    }
     if (job.planes != nullptr)
         SampleRaw(job);
     else
         SampleScanlines(job);
+}
+
+// The most that sampling a picture for a tile can hold, libjpeg's memory and ours: for a file
+// of several scans, the coefficients of every block, which libjpeg keeps until the last scan;
+// besides, rows of samples in proportion to the width. Needs the output dimensions computed.
+std::int64_t MemoryNeed(j_decompress_ptr info)
+{
+    // libjpeg's tables and small pools.
+    std::int64_t need = std::int64_t(1) << 20;
+    const bool wholePicture = jpeg_has_multiple_scans(info) || info->buffered_image;
+    const auto roundUp = [](std::int64_t value, std::int64_t step) {
+        return (value + step - 1) / step * step;
+    };
+    for (int c = 0; c < info->num_components; ++c) {
+        const jpeg_component_info &component = info->comp_info[c];
+        const std::int64_t blocksWide = roundUp(component.width_in_blocks, component.h_samp_factor);
+        const std::int64_t blocksHigh =
+            roundUp(component.height_in_blocks, component.v_samp_factor);
+        if (wholePicture)
+            need += blocksWide * blocksHigh * DCTSIZE2 * std::int64_t(sizeof(JCOEF));
+        // Rows of one iMCU at full width, some eight times over: libjpeg's buffers with their
+        // context rows, the upsampler's, and the three iMCU rows of our own.
+        need += blocksWide * DCTSIZE * info->max_v_samp_factor * DCTSIZE * 8;
+    }
+    // The row read and its CMYK form.
+    need += std::int64_t(info->output_width) * 8;
+    return need;
 }
 
 } // namespace
@@ -858,6 +919,42 @@ bool PictureSampler::Decoder::PlanRaw(int sampledWidth, int sampledHeight)
                 plane.bias[at] = 0;
             }
         }
+        // The blocks SamplePlane and SampleYcc420 read anything of.
+        BlockNeeds &needs = plane.needs;
+        needs.ring = plane.ring.data();
+        needs.stride = plane.stride;
+        needs.columns.assign(std::size_t(component.width_in_blocks) + 1, 0);
+        const auto markColumn = [&needs](int column) {
+            needs.columns[std::size_t(column / DCTSIZE)] = 1;
+        };
+        for (int x = 0; x < sampledWidth; ++x) {
+            markColumn(plane.nearest[std::size_t(x)]);
+            markColumn(plane.next[std::size_t(x)]);
+        }
+        const int ringedRows =
+            (plane.height + plane.rowsPerIMCU - 1) / plane.rowsPerIMCU * plane.rowsPerIMCU +
+            plane.rowsPerIMCU;
+        needs.rows.assign(std::size_t(ringedRows / DCTSIZE), 0);
+        const auto markRow = [&needs](int row) {
+            needs.rows[std::size_t(row / DCTSIZE)] = 1;
+        };
+        const bool context =
+            plane.upsampling == Upsampling::H1V2Fancy || plane.upsampling == Upsampling::H2V2Fancy;
+        for (int y = 0; y < sampledHeight; ++y) {
+            const auto source = int((2 * std::int64_t(y) + 1) * std::int64_t(info.output_height) /
+                                    (2 * std::int64_t(sampledHeight)));
+            const int nearRow = source / plane.vExpand;
+            markRow(nearRow);
+            if (context)
+                markRow(source % 2 == 1 ? std::min(nearRow + 1, plane.height - 1)
+                                        : std::max(nearRow - 1, 0));
+        }
+        const auto unread = [](const std::vector<unsigned char> &marks, JDIMENSION count) {
+            return std::find(marks.begin(), marks.begin() + std::ptrdiff_t(count), 0) !=
+                   marks.begin() + std::ptrdiff_t(count);
+        };
+        needs.skips = unread(needs.rows, component.height_in_blocks) ||
+                      unread(needs.columns, component.width_in_blocks);
     }
     info.raw_data_out = TRUE;
     return true;
@@ -898,7 +995,9 @@ void PictureSampler::Decoder::Destroy()
     created = false;
 }
 
-PictureSampler::PictureSampler() : m_decoder(std::make_unique<Decoder>()) {}
+PictureSampler::PictureSampler(DecoderMemory &memory)
+    : m_decoder(std::make_unique<Decoder>()), m_memory(&memory)
+{}
 
 PictureSampler::~PictureSampler()
 {
@@ -920,6 +1019,8 @@ bool PictureSampler::SampleInto(const std::string &fileName, const Placement &pl
     decoder.Destroy();
     decoder.Create();
     jpeg_decompress_struct *info = &decoder.info;
+    // Held until libjpeg has freed the picture's memory below.
+    DecoderMemory::Reservation memory(*m_memory);
     // Decoding ends after the last row sampled; libjpeg's picture memory goes at once.
     const auto stop = [](jpeg_decompress_struct *state) {
         jpeg_abort_decompress(state);
@@ -960,6 +1061,12 @@ bool PictureSampler::SampleInto(const std::string &fileName, const Placement &pl
     code = RunGuarded(decoder.errors, [info] { jpeg_calc_output_dimensions(info); });
     if (code != 0)
         throw JpegError(code);
+    const std::int64_t need = MemoryNeed(info);
+    if (!memory.take(need))
+        throw JpegError(JERR_OUT_OF_MEMORY);
+    // libjpeg itself keeps to the share: what it holds for the whole picture, the coefficients
+    // of a progressive file above all, must fit in it.
+    info->mem->max_memory_to_use = long(need);
     const bool raw = decoder.PlanRaw(sampledWidth, sampledHeight);
 
     SampleJob job{};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/decodermemory.h"
+
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -61,11 +63,12 @@ std::optional<FileStamp> StampOfFile(const std::string &fileName);
 // samples are skipped and the decode stops after the last row used, so any picture size costs
 // memory in proportion to its width only (progressive files excepted, which libjpeg must hold
 // whole; its memory cap refuses the huge ones). One sampler per thread; it keeps its decoder
-// and buffers from one file to the next.
+// and buffers from one file to the next. What a picture's decode can hold comes out of memory,
+// a budget shared with the other samplers: a picture waits until its share is free.
 class PictureSampler
 {
 public:
-    PictureSampler();
+    explicit PictureSampler(DecoderMemory &memory = DecoderMemory::Shared());
     ~PictureSampler();
 
     PictureSampler(const PictureSampler &) = delete;
@@ -87,6 +90,7 @@ public:
 private:
     struct Decoder;
     std::unique_ptr<Decoder> m_decoder;
+    DecoderMemory *m_memory;
 };
 
 } // namespace platform

@@ -21,6 +21,9 @@ cp "$library/Bilder/Allgemeine und Besondere Gefahrzeichen/102.jpg" "$signs/102.
 printf '101\tGefahrstelle\r\n102\tKreuzung\r\n' > "$signs/text.txt"
 printf '' > "$folder/Bilder/Neue Verkehrszeichen seit 2020/text.txt"
 
+# The program's tile store goes to a cache folder of this run's own.
+mkdir "$folder/cache"
+export XDG_CACHE_HOME="$folder/cache"
 export folder program here
 dbus-run-session -- bash -c '
     set -euo pipefail

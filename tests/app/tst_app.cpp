@@ -37,11 +37,14 @@ void MakeGroup(const std::string &dir)
 // Starts the program in folder, lets it come up, asks it to end as a desktop session does.
 int RunAndTerminate(const std::string &folder)
 {
+    // Its tile store goes to a cache folder of this run's own.
+    const testsupport::TempDir cacheHome;
     QProcess program;
     program.setWorkingDirectory(QString::fromStdString(folder));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString(cacheHome.Path()));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(LOTSMAR_EXECUTABLE), {});
     EXPECT_TRUE(program.waitForStarted());

@@ -714,6 +714,8 @@ int main(int argc, char **argv)
     // Listing the tests at build time happens without a display as well.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing here writes into the real user's cache folder.
+    const testsupport::TemporaryCacheHome cacheHome;
     QGuiApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -5,6 +5,7 @@
 #include "platform/picture.h"
 #include "support/jpegfiles.h"
 #include "support/tempdir.h"
+#include "tilefixtures.h"
 
 #include <QImage>
 
@@ -25,26 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::TempDir;
 
-constexpr int Tile = gallery::TileSize;
-constexpr QRgb FrameColor = qRgb(160, 90, 60);
-
-QRgb Stripes(int x, int y)
-{
-    return qRgb(x * 9 % 256, y * 4 % 256, (x + y) % 2 == 0 ? 30 : 220);
-}
-
-QRgb Rings(int x, int y)
-{
-    return qRgb((x * x + y * y) % 256, 90, y * 2 % 256);
-}
-
-// The tile decoding the file afresh gives, the failure tile included.
-QImage FreshTile(const std::string &path)
-{
-    platform::PictureSampler sampler;
-    const QImage tile = gallery::PictureTile(path, Tile, FrameColor, sampler);
-    return tile.isNull() ? gallery::FailureTile(Tile, FrameColor) : tile;
-}
+using namespace tilefixtures;
 
 struct Build
 {
@@ -62,18 +44,6 @@ Build MakeTiles(gallery::ThumbnailCache &cache, const std::vector<std::string> &
     return build;
 }
 
-testing::AssertionResult SameTiles(const std::vector<QImage> &actual,
-                                   const std::vector<std::string> &files)
-{
-    if (actual.size() != files.size())
-        return testing::AssertionFailure() << actual.size() << " tiles for " << files.size();
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (actual[i] != FreshTile(files[i]))
-            return testing::AssertionFailure() << "tile " << i << " of " << files[i];
-    }
-    return testing::AssertionSuccess();
-}
-
 std::vector<int> Sequence(int count)
 {
     std::vector<int> indices;
@@ -82,26 +52,13 @@ std::vector<int> Sequence(int count)
     return indices;
 }
 
-void SetModified(const std::string &path, const timespec &modified)
-{
-    const timespec times[2] = {{0, UTIME_OMIT}, modified};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
-timespec Modified(const std::string &path)
-{
-    struct stat status = {};
-    ::stat(path.c_str(), &status);
-    return status.st_mtim;
-}
-
 // --- What a rebuild reuses ---------------------------------------------------------------------
 
 struct ChangeCase
 {
     std::string name;
     // Changes the subject file between the two builds.
-    std::function<void(const TempDir &, const std::string &subject)> change;
+    Change change;
     bool reused;
 };
 
@@ -114,11 +71,8 @@ TEST_P(ThumbnailCacheRebuild, ReusesOnlyUnchangedFilesAndShowsWhatDecodingGives)
 {
     const ChangeCase &row = GetParam();
     const TempDir dir;
-    const std::string subject = dir.FilePath("101.jpg");
-    const std::string neighbour = dir.FilePath("102.jpg");
-    testsupport::WriteJpeg(subject, 300, 200, Stripes);
-    testsupport::WriteJpeg(neighbour, 200, 300, Rings);
-    const std::vector<std::string> files = {subject, neighbour};
+    const std::vector<std::string> files = WriteSubjectAndNeighbour(dir);
+    const std::string &subject = files[0];
 
     gallery::ThumbnailCache cache;
     const Build first = MakeTiles(cache, files);
@@ -134,46 +88,11 @@ TEST_P(ThumbnailCacheRebuild, ReusesOnlyUnchangedFilesAndShowsWhatDecodingGives)
 INSTANTIATE_TEST_SUITE_P(
     Changes, ThumbnailCacheRebuild,
     testing::Values(
-        ChangeCase{"Unchanged", [](const TempDir &, const std::string &) {}, true},
-        ChangeCase{"NewPicture",
-                   [](const TempDir &, const std::string &subject) {
-                       testsupport::WriteJpeg(subject, 300, 200, Rings);
-                   },
-                   false},
-        ChangeCase{"TouchedOnly",
-                   [](const TempDir &, const std::string &subject) {
-                       timespec modified = Modified(subject);
-                       modified.tv_nsec = (modified.tv_nsec + 1) % 1'000'000'000;
-                       SetModified(subject, modified);
-                   },
-                   false},
-        // Only the change time tells this one apart.
-        ChangeCase{"SameSizeAndModifiedTimeNewBytes",
-                   [](const TempDir &, const std::string &subject) {
-                       const timespec modified = Modified(subject);
-                       std::vector<unsigned char> bytes = testsupport::ReadBytes(subject);
-                       for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 40; ++i)
-                           bytes[i] = bytes[i] == 0x55 ? 0x56 : 0x55;
-                       testsupport::WriteBytes(subject, bytes);
-                       SetModified(subject, modified);
-                   },
-                   false},
-        // Only the inode (and the change time) tell this one apart.
-        ChangeCase{"SameBytesAndTimesNewFile",
-                   [](const TempDir &dir, const std::string &subject) {
-                       const std::string copy = dir.FilePath("copy.tmp");
-                       fs::copy_file(subject, copy);
-                       SetModified(copy, Modified(subject));
-                       fs::rename(copy, subject);
-                   },
-                   false},
-        ChangeCase{"Removed",
-                   [](const TempDir &, const std::string &subject) { fs::remove(subject); }, false},
-        ChangeCase{"ReplacedByText",
-                   [](const TempDir &, const std::string &subject) {
-                       testsupport::WriteText(subject, "101\tGefahrstelle\n");
-                   },
-                   false}),
+        ChangeCase{"Unchanged", Unchanged, true}, ChangeCase{"NewPicture", NewPicture, false},
+        ChangeCase{"TouchedOnly", TouchedOnly, false},
+        ChangeCase{"SameSizeAndModifiedTimeNewBytes", SameSizeAndModifiedTimeNewBytes, false},
+        ChangeCase{"SameBytesAndTimesNewFile", ReplacedBySameBytesAndTimes, false},
+        ChangeCase{"Removed", Removed, false}, ChangeCase{"ReplacedByText", ReplacedByText, false}),
     [](const testing::TestParamInfo<ChangeCase> &info) { return info.param.name; });
 
 TEST(ThumbnailCache, DecodesFilesThatAppeared)

@@ -156,6 +156,8 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), Q(Home()));
         environment.remove(QStringLiteral("XDG_DATA_HOME"));
+        // The tile store then goes to the temporary home's cache folder.
+        environment.remove(QStringLiteral("XDG_CACHE_HOME"));
         if (dataHome)
             environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(*dataHome));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -1,4 +1,5 @@
 #include "platform/errorbox.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@ int main(int argc, char **argv)
     // The same tests again, on a screen of that device pixel ratio.
     qputenv("QT_SCALE_FACTOR", LOTSMAR_TEST_SCALE_FACTOR);
 #endif
+    // The window keeps its tiles in the user's cache folder: here a folder of the run's own.
+    const testsupport::TemporaryCacheHome cacheHome;
     platform::Application app(argc, argv);
     return RUN_ALL_TESTS();
 }

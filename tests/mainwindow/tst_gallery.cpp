@@ -40,6 +40,30 @@ void SetClientWidth(TMainForm &form, int clientWidth)
 
 } // namespace
 
+// A new start on the same library takes every tile from the user's tile store, and shows the
+// tiles the first start showed.
+TEST(GalleryTileStore, SecondStartTakesItsTilesFromTheStore)
+{
+    LibraryFixture library;
+    AddPictures(library, 0, 5);
+    AddPictures(library, 1, 1);
+    std::vector<QImage> shown;
+    {
+        TMainForm first;
+        ShowUntilFirstPaint(first);
+        EXPECT_EQ(first.thumbnailCache().lastSources().decoded, 5);
+        for (const gallery::ThumbnailControl *tile : first.thumbnails())
+            shown.push_back(tile->picture());
+    }
+    TMainForm second;
+    ShowUntilFirstPaint(second);
+
+    EXPECT_EQ(second.thumbnailCache().lastSources().store, 5);
+    ASSERT_EQ(second.thumbnails().size(), shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(second.thumbnails()[i]->picture(), shown[i]) << i;
+}
+
 struct GridCase
 {
     int pictures;

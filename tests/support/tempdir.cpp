@@ -22,4 +22,18 @@ std::string TempDir::FilePath(const std::string &name) const
     return Path() + '/' + name;
 }
 
+TemporaryCacheHome::TemporaryCacheHome()
+    : m_previous(qgetenv("XDG_CACHE_HOME")), m_wasSet(qEnvironmentVariableIsSet("XDG_CACHE_HOME"))
+{
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(m_folder.Path()));
+}
+
+TemporaryCacheHome::~TemporaryCacheHome()
+{
+    if (m_wasSet)
+        qputenv("XDG_CACHE_HOME", m_previous);
+    else
+        qunsetenv("XDG_CACHE_HOME");
+}
+
 } // namespace testsupport

@@ -20,4 +20,23 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Points the user's cache folder ($XDG_CACHE_HOME) at a temporary folder while it lives, so
+// that nothing a test runs, programs it starts included, writes into the real user's cache.
+class TemporaryCacheHome
+{
+public:
+    TemporaryCacheHome();
+    ~TemporaryCacheHome();
+
+    TemporaryCacheHome(const TemporaryCacheHome &) = delete;
+    TemporaryCacheHome &operator=(const TemporaryCacheHome &) = delete;
+
+    std::string Path() const { return m_folder.Path(); }
+
+private:
+    TempDir m_folder;
+    QByteArray m_previous;
+    bool m_wasSet;
+};
+
 } // namespace testsupport
