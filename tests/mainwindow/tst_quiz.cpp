@@ -233,7 +233,7 @@ TEST_F(Quiz, TheResultBoxGrowsWithTheMeaningsLines)
     };
     std::string catalogue;
     for (int lines = 1; lines <= 4; ++lines)
-        catalogue += "9" + std::to_string(lines) + "\t" + meaningOfLines(lines) + "\r\n";
+        catalogue += std::to_string(90 + lines) + "\t" + meaningOfLines(lines) + "\r\n";
     m_library.WriteCatalogue(0, catalogue);
     open("101.jpg");
     struct Case
