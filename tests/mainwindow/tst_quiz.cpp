@@ -268,11 +268,7 @@ class QuizLetterCase : public ShownFormTest
 protected:
     void SetUp() override
     {
-        m_library.AddPicture(0, "205B.jpg");
-        m_library.WriteCatalogue(0, "205b\tEinmündung\r\n205B\tEINMÜNDUNG\r\n");
-        m_library.AddPicture(1, "1.jpg");
-        m_library.WriteCatalogue(1, "1\tEins\r\n");
-        ShowForm();
+        ShowFormWith({"205B.jpg"}, "205b\tEinmündung\r\n205B\tEINMÜNDUNG\r\n");
     }
 };
 
