@@ -134,3 +134,14 @@ void ShownFormTest::ShowForm()
     m_form = std::make_unique<TMainForm>();
     ShowUntilFirstPaint(*m_form);
 }
+
+void ShownFormTest::ShowFormWith(const std::vector<std::string> &pictures,
+                                 const std::string &catalogue)
+{
+    for (const std::string &picture : pictures)
+        m_library.AddPicture(0, picture);
+    m_library.WriteCatalogue(0, catalogue);
+    m_library.AddPicture(1, "1.jpg");
+    m_library.WriteCatalogue(1, "1\tEins\r\n");
+    ShowForm();
+}

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QMessageBox;
 
@@ -59,6 +60,8 @@ class ShownFormTest : public ::testing::Test
 {
 protected:
     void ShowForm();
+    // Shows the window over group 0 with these pictures and catalogue, group 1 with one sign.
+    void ShowFormWith(const std::vector<std::string> &pictures, const std::string &catalogue);
     TMainForm &form() { return *m_form; }
 
     LibraryFixture m_library;

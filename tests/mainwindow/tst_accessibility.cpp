@@ -27,12 +27,7 @@ class Accessibility : public ShownFormTest
 protected:
     void SetUp() override
     {
-        m_library.AddPicture(0, "101.jpg");
-        m_library.AddPicture(0, "102.jpg");
-        m_library.WriteCatalogue(0, "101\tGefahrstelle\r\n102\tKreuzung\r\n");
-        m_library.AddPicture(1, "1.jpg");
-        m_library.WriteCatalogue(1, "1\tEins\r\n");
-        ShowForm();
+        ShowFormWith({"101.jpg", "102.jpg"}, "101\tGefahrstelle\r\n102\tKreuzung\r\n");
     }
 };
 

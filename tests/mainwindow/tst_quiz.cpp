@@ -233,7 +233,7 @@ TEST_F(Quiz, TheResultBoxGrowsWithTheMeaningsLines)
     };
     std::string catalogue;
     for (int lines = 1; lines <= 4; ++lines)
-        catalogue += "9" + std::to_string(lines) + "\t" + meaningOfLines(lines) + "\r\n";
+        catalogue += std::to_string(90 + lines) + "\t" + meaningOfLines(lines) + "\r\n";
     m_library.WriteCatalogue(0, catalogue);
     open("101.jpg");
     struct Case
@@ -268,11 +268,7 @@ class QuizLetterCase : public ShownFormTest
 protected:
     void SetUp() override
     {
-        m_library.AddPicture(0, "205B.jpg");
-        m_library.WriteCatalogue(0, "205b\tEinmündung\r\n205B\tEINMÜNDUNG\r\n");
-        m_library.AddPicture(1, "1.jpg");
-        m_library.WriteCatalogue(1, "1\tEins\r\n");
-        ShowForm();
+        ShowFormWith({"205B.jpg"}, "205b\tEinmündung\r\n205B\tEINMÜNDUNG\r\n");
     }
 };
 
