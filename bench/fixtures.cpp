@@ -4,12 +4,16 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -176,6 +180,36 @@ void WriteJpeg(const std::string &path, const QImage &image, const JpegSettings 
     jpeg_destroy_compress(&info);
     if (code != 0)
         throw std::runtime_error("libjpeg refused to write " + path);
+}
+
+std::vector<std::string> PhonePhotos(const std::string &folder, int count)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder);
+    std::vector<std::string> paths;
+    for (int i = 1; i <= count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/photo-%03d.jpg", i);
+        paths.push_back(folder + name);
+    }
+    std::atomic<std::size_t> next{0};
+    const auto work = [&paths, &next] {
+        for (std::size_t i = next++; i < paths.size(); i = next++) {
+            if (fs::exists(paths[i]))
+                continue;
+            // Written under another name first, so that an interrupted run leaves no half file.
+            const std::string part = paths[i] + ".part";
+            WriteJpeg(part, MakePhoto(int(i) + 1000, 4000, 3000), {92, false});
+            fs::rename(part, paths[i]);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
+    return paths;
 }
 
 } // namespace bench

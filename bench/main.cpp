@@ -8,6 +8,7 @@
 #include "gallery/thumbnail.h"
 #include "gallery/thumbnailcache.h"
 #include "gallery/thumbnailcontrol.h"
+#include "gallery/tilestore.h"
 #include "mainwindow/mainform.h"
 #include "platform/errorbox.h"
 #include "platform/picture.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -121,8 +123,16 @@ Fixtures MakeFixtures(const std::string &root)
 
 // A sign library whose second group holds copies of pictures (cycling through them up to
 // count); the first group holds one small picture, so that the first paint costs nothing.
+// Where links are asked for, the copies are hard links where the file system allows them; with
+// selected, the settings select the second group, so that the program builds it at its start.
+struct LibraryOptions
+{
+    bool links = false;
+    bool selected = false;
+};
+
 std::string MakeLibrary(const std::string &root, const std::vector<std::string> &pictures,
-                        int count)
+                        int count, LibraryOptions options = {})
 {
     const std::string first = root + "/" + signlib::DangerSignsFolder;
     const std::string second = root + "/" + signlib::NewSignsFolder;
@@ -133,9 +143,17 @@ std::string MakeLibrary(const std::string &root, const std::vector<std::string> 
     std::ofstream catalogue(second + "/text.txt");
     for (int i = 0; i < count; ++i) {
         const std::string key = std::to_string(1000 + i);
-        fs::copy_file(pictures[std::size_t(i) % pictures.size()], second + "/" + key + ".jpg");
+        const std::string &picture = pictures[std::size_t(i) % pictures.size()];
+        const std::string target = second + "/" + key + ".jpg";
+        std::error_code error;
+        if (options.links)
+            fs::create_hard_link(picture, target, error);
+        if (!options.links || error)
+            fs::copy_file(picture, target);
         catalogue << key << "\tZeichen " << key << "\r\n";
     }
+    if (options.selected)
+        std::ofstream(root + "/Lotsmar.ini") << "[Einstellung]\r\nAuswahl=1\r\n";
     return root;
 }
 
@@ -196,6 +214,25 @@ TileTimes MeasureTiles(const std::vector<std::string> &files, int rounds)
 
 // --- Gallery builds ----------------------------------------------------------------------------
 
+// A new window on the library in the working folder, with store (none when null) behind its
+// tile cache, shown until its first paint is done and the store has written what that paint
+// made, with the second group selected for a build.
+std::unique_ptr<TMainForm> OpenOnSecondGroup(const std::shared_ptr<gallery::TileStore> &store)
+{
+    auto form = std::make_unique<TMainForm>();
+    form->thumbnailCache().setStore(store);
+    form->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!form->firstPaintDone() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    form->library().SelectGroup(1);
+    if (store)
+        store->Flush();
+    QCoreApplication::processEvents();
+    return form;
+}
+
 struct BuildTimes
 {
     double first = 0;
@@ -206,8 +243,9 @@ struct BuildTimes
     std::size_t tiles = 0;
 };
 
-// Each round opens a new window, whose cache is empty: its first build of the group decodes
-// every picture, the builds after it are the relayouts of the same gallery. oneCore, when
+// Each round opens a new window, whose cache is empty and which has no tile store: its first
+// build of the group decodes every picture, the builds after it are the relayouts of the same
+// gallery. oneCore, when
 // given, is the time of one thread decoding the same pictures one after another, measured in
 // the same round.
 BuildTimes MeasureBuilds(const std::string &library, int rounds, int rebuilds,
@@ -222,14 +260,8 @@ BuildTimes MeasureBuilds(const std::string &library, int rounds, int rebuilds,
     std::vector<double> oneCoreRatios;
     BuildTimes times;
     for (int round = 0; round < rounds; ++round) {
-        auto form = std::make_unique<TMainForm>();
-        form->show();
-        QElapsedTimer waited;
-        waited.start();
-        while (!form->firstPaintDone() && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        form->library().SelectGroup(1);
-        QCoreApplication::processEvents();
+        // Decoding is measured here; the tile store has figures of its own below.
+        std::unique_ptr<TMainForm> form = OpenOnSecondGroup(nullptr);
         const double first = TimeMs([&] { form->LadeDieBilder(); });
         times.tiles = form->thumbnails().size();
         std::vector<double> again;
@@ -258,7 +290,7 @@ BuildTimes MeasureBuilds(const std::string &library, int rounds, int rebuilds,
     return times;
 }
 
-// --- Peak memory -------------------------------------------------------------------------------
+// --- Peak resident size ----------------------------------------------------------------------
 
 long StatusKiB(const char *field)
 {
@@ -271,6 +303,208 @@ long StatusKiB(const char *field)
     }
     return -1;
 }
+
+// --- The tile store ----------------------------------------------------------------------------
+
+// The second group's gallery built once in a new window (OpenOnSecondGroup), timed.
+struct StoreBuild
+{
+    double build = 0;
+    // From the build's end until the store has written its tiles.
+    double write = 0;
+    gallery::ThumbnailCache::Sources sources;
+};
+
+StoreBuild BuildWithStore(const std::shared_ptr<gallery::TileStore> &store)
+{
+    std::unique_ptr<TMainForm> form = OpenOnSecondGroup(store);
+    StoreBuild result;
+    result.build = TimeMs([&] { form->LadeDieBilder(); });
+    result.sources = form->thumbnailCache().lastSources();
+    if (store)
+        result.write = TimeMs([&] { store->Flush(); });
+    form.reset();
+    QCoreApplication::processEvents();
+    return result;
+}
+
+struct StoreTimes
+{
+    std::size_t tiles = 0;
+    // A window with nothing in memory: no store, an empty store, the store the empty one became.
+    double neither = 0;
+    double empty = 0;
+    double warm = 0;
+    double write = 0;
+    double emptyToNeither = 0;
+    double neitherToWarm = 0;
+    int fromStore = 0;
+};
+
+// Per round: the build with neither memory nor store, the build with an empty store (the first
+// start with the store switched on) in turns with it, then a build from the store that one
+// wrote. Ratios per round.
+StoreTimes MeasureStoreBuilds(const std::string &library, const std::string &storeRoot, int rounds)
+{
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(library));
+    std::vector<double> neither;
+    std::vector<double> empty;
+    std::vector<double> warm;
+    std::vector<double> write;
+    std::vector<double> emptyToNeither;
+    std::vector<double> neitherToWarm;
+    StoreTimes times;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string path = storeRoot + "/" + std::to_string(round) + "/tiles.sqlite";
+        StoreBuild off;
+        StoreBuild on;
+        if (round % 2 == 0) {
+            off = BuildWithStore(nullptr);
+            on = BuildWithStore(std::make_shared<gallery::TileStore>(path));
+        } else {
+            on = BuildWithStore(std::make_shared<gallery::TileStore>(path));
+            off = BuildWithStore(nullptr);
+        }
+        const StoreBuild fromStore = BuildWithStore(std::make_shared<gallery::TileStore>(path));
+        neither.push_back(off.build);
+        empty.push_back(on.build);
+        warm.push_back(fromStore.build);
+        write.push_back(on.write);
+        emptyToNeither.push_back(on.build / off.build);
+        neitherToWarm.push_back(off.build / fromStore.build);
+        times.tiles = std::size_t(off.sources.decoded + off.sources.memory);
+        times.fromStore = fromStore.sources.store;
+    }
+    QDir::setCurrent(previous);
+    times.neither = Median(neither);
+    times.empty = Median(empty);
+    times.warm = Median(warm);
+    times.write = Median(write);
+    times.emptyToNeither = Median(emptyToNeither);
+    times.neitherToWarm = Median(neitherToWarm);
+    return times;
+}
+
+void PrintStore(const char *name, const StoreTimes &t)
+{
+    std::printf("%-24s %6zu %10.1f %10.1f %9.2f %10.2f %9.1f %9.1f %6d\n", name, t.tiles, t.neither,
+                t.empty, t.emptyToNeither, t.warm, t.neitherToWarm, t.write, t.fromStore);
+}
+
+// --- Whole-process starts ----------------------------------------------------------------------
+
+// In a process of its own, as the program starts: the window on the working folder's library,
+// shown until its first paint has built the gallery. Prints the tiles' sources and the peak
+// resident size then; the process ends as the program does, the store writing what it has.
+int StartChild()
+{
+    auto form = std::make_unique<TMainForm>();
+    const long beforeKiB = StatusKiB("VmRSS");
+    form->show();
+    while (!form->firstPaintDone())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const gallery::ThumbnailCache::Sources sources = form->thumbnailCache().lastSources();
+    std::printf("built %d %d %ld %ld\n", sources.store, sources.decoded, StatusKiB("VmHWM"),
+                StatusKiB("VmHWM") - beforeKiB);
+    std::fflush(stdout);
+    return 0;
+}
+
+struct StartTimes
+{
+    double first = 0;
+    double second = 0;
+    double firstExit = 0;
+    double secondExit = 0;
+    double firstToSecond = 0;
+    double firstPeakMiB = 0;
+    double secondPeakMiB = 0;
+    double firstBuildPeakMiB = 0;
+    double secondBuildPeakMiB = 0;
+    int secondFromStore = 0;
+};
+
+struct ChildStart
+{
+    double built = 0;
+    double ended = 0;
+    int fromStore = 0;
+    double peakMiB = 0;
+    // Beyond the window made but not yet shown: the first paint and its gallery build.
+    double buildPeakMiB = 0;
+};
+
+ChildStart StartProgram(const std::string &library, const std::string &cacheHome)
+{
+    QProcess child;
+    child.setWorkingDirectory(QString::fromStdString(library));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString(cacheHome));
+    child.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start")});
+    ChildStart start;
+    while (!child.canReadLine() && child.waitForReadyRead(120000)) {
+    }
+    start.built = double(clock.nsecsElapsed()) / 1e6;
+    child.waitForFinished(120000);
+    start.ended = double(clock.nsecsElapsed()) / 1e6;
+    std::istringstream line(child.readLine().toStdString());
+    std::string word;
+    int decoded = 0;
+    long peak = 0;
+    long buildPeak = 0;
+    line >> word >> start.fromStore >> decoded >> peak >> buildPeak;
+    start.peakMiB = double(peak) / 1024.0;
+    start.buildPeakMiB = double(buildPeak) / 1024.0;
+    return start;
+}
+
+// Pairs of starts of the program on library, each pair with a cache folder of its own: the
+// first start finds no store, the second the store the first wrote.
+StartTimes MeasureStarts(const std::string &library, const std::string &cacheRoot, int rounds)
+{
+    std::vector<double> first;
+    std::vector<double> second;
+    std::vector<double> firstExit;
+    std::vector<double> secondExit;
+    std::vector<double> ratios;
+    std::vector<double> firstPeak;
+    std::vector<double> secondPeak;
+    std::vector<double> firstBuildPeak;
+    std::vector<double> secondBuildPeak;
+    StartTimes times;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string cacheHome = cacheRoot + "/" + std::to_string(round);
+        fs::create_directories(cacheHome);
+        const ChildStart one = StartProgram(library, cacheHome);
+        const ChildStart two = StartProgram(library, cacheHome);
+        first.push_back(one.built);
+        second.push_back(two.built);
+        firstExit.push_back(one.ended);
+        secondExit.push_back(two.ended);
+        ratios.push_back(one.built / two.built);
+        firstPeak.push_back(one.peakMiB);
+        secondPeak.push_back(two.peakMiB);
+        firstBuildPeak.push_back(one.buildPeakMiB);
+        secondBuildPeak.push_back(two.buildPeakMiB);
+        times.secondFromStore = two.fromStore;
+    }
+    times.first = Median(first);
+    times.second = Median(second);
+    times.firstExit = Median(firstExit);
+    times.secondExit = Median(secondExit);
+    times.firstToSecond = Median(ratios);
+    times.firstPeakMiB = Median(firstPeak);
+    times.secondPeakMiB = Median(secondPeak);
+    times.firstBuildPeakMiB = Median(firstBuildPeak);
+    times.secondBuildPeakMiB = Median(secondBuildPeak);
+    return times;
+}
+
+// --- Peak memory -------------------------------------------------------------------------------
 
 // In a process of its own: the peak resident size beyond the idle process while one tile of
 // file is made, printed in KiB.
@@ -321,16 +555,39 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--peak-memory") == 0)
         return PeakMemoryChild(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "--make-photos") == 0) {
+        bench::PhonePhotos(argv[2], std::atoi(argv[3]));
+        return 0;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 2 && std::strcmp(argv[1], "--start") == 0) {
+        platform::Application application(argc, argv);
+        return StartChild();
+    }
     int rounds = 7;
+    int photoCount = 300;
     std::string fixtureDir;
+    std::string photoDir;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0)
             rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--fixtures") == 0)
             fixtureDir = argv[i + 1];
+        else if (std::strcmp(argv[i], "--photos") == 0)
+            photoDir = argv[i + 1];
+        else if (std::strcmp(argv[i], "--photo-count") == 0)
+            photoCount = std::max(1, std::atoi(argv[i + 1]));
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The fixtures go to a temporary folder unless a folder is named; a named folder is emptied
+    // first, and kept afterwards for a profiler or another tool.
+    const QTemporaryDir root;
+    const std::string base = fixtureDir.empty() ? root.path().toStdString() : fixtureDir;
+    if (!fixtureDir.empty())
+        fs::remove_all(base);
+    // Every tile store of the run, the windows' own included, lies in the fixtures.
+    fs::create_directories(base + "/cache");
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(base + "/cache"));
     platform::Application application(argc, argv);
 
     // For a profiler: only the project's tiles of the signs, over and over.
@@ -364,12 +621,6 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    // The fixtures go to a temporary folder unless a folder is named; a named folder is emptied
-    // first, and kept afterwards for a profiler or another tool.
-    const QTemporaryDir root;
-    const std::string base = fixtureDir.empty() ? root.path().toStdString() : fixtureDir;
-    if (!fixtureDir.empty())
-        fs::remove_all(base);
     std::printf("Generating fixtures in %s ...\n", base.c_str());
     std::fflush(stdout);
     const Fixtures fixtures = MakeFixtures(base);
@@ -390,7 +641,7 @@ int main(int argc, char **argv)
         std::vector<std::string>(fixtures.photos.begin(), fixtures.photos.begin() + 15),
         std::max(1, rounds / 2));
     PrintTiles("15 photos 2000x1500", photoTiles);
-    std::printf("  targets on the signs: proj/scaled <= 1.3, full/proj >= 1.8; 'differ' counts "
+    std::printf("  targets on the signs: proj/scaled <= 1.3, stretch <= 1.0; 'differ' counts "
                 "tiles not equal to the full decode's\n\n");
 
     std::printf("Gallery builds through TMainForm::LadeDieBilder, offscreen, median ms\n");
@@ -436,6 +687,46 @@ int main(int argc, char **argv)
             Median(one), gallery::ThumbnailCache().workerCount(), Median(all), Median(ratio));
     }
     std::printf("\n");
+
+    std::printf("Tile store: a new window's build with nothing in memory, median ms; ratios per "
+                "round\n");
+    std::printf("%-24s %6s %10s %10s %9s %10s %9s %9s %6s\n", "gallery", "tiles", "neither",
+                "empty", "emp/nei", "store", "nei/sto", "write", "stored");
+    const StoreTimes signStore = MeasureStoreBuilds(signs45, base + "/stores/signs", rounds);
+    PrintStore("45 signs ~600x600", signStore);
+    std::printf("  (generating or finding %d photographs of 4000x3000 ...)\n", photoCount);
+    std::fflush(stdout);
+    const std::vector<std::string> phonePhotos =
+        bench::PhonePhotos(photoDir.empty() ? base + "/phone-photos" : photoDir, photoCount);
+    const std::string phoneLibrary =
+        MakeLibrary(base + "/library-phone", phonePhotos, photoCount, {.links = true});
+    const std::string phoneName = std::to_string(photoCount) + " photos 4000x3000";
+    const StoreTimes photoStore =
+        MeasureStoreBuilds(phoneLibrary, base + "/stores/photos", std::max(3, rounds / 2));
+    PrintStore(phoneName.c_str(), photoStore);
+    std::printf("  neither: no store; empty: the first build with the store switched on; store: "
+                "built from it;\n  write: the store's writing after the build, off the window's "
+                "thread; stored: tiles the store gave\n");
+    std::printf("  targets: nei/sto >= 20 for the photos and >= 1 for the signs; emp/nei <= "
+                "1.05\n\n");
+
+    std::printf("Whole-process start of the program on the %s until the gallery is built, "
+                "median ms\n",
+                phoneName.c_str());
+    const StartTimes starts =
+        MeasureStarts(MakeLibrary(base + "/start-phone", phonePhotos, photoCount,
+                                  {.links = true, .selected = true}),
+                      base + "/starts", 3);
+    std::printf("  first start (no store):  %9.1f ms, to the process's end %9.1f ms\n",
+                starts.first, starts.firstExit);
+    std::printf("  second start (store):    %9.1f ms, to the process's end %9.1f ms, %d tiles "
+                "from the store\n",
+                starts.second, starts.secondExit, starts.secondFromStore);
+    std::printf("  peak resident size, whole process: first %.1f MiB, second %.1f MiB; beyond "
+                "the window before its first paint: first %.1f MiB, second %.1f MiB\n",
+                starts.firstPeakMiB, starts.secondPeakMiB, starts.firstBuildPeakMiB,
+                starts.secondBuildPeakMiB);
+    std::printf("  first / second: %.1f\n\n", starts.firstToSecond);
 
     std::printf("Peak memory beyond the idle process, tile of an 8000x6000 baseline JPEG\n");
     std::printf("  project:          %7.1f MiB (target < 32)\n",

@@ -355,8 +355,11 @@ void TileStore::run()
         try {
             if (broken)
                 recover();
-            if (!batch.empty())
+            // A store found corrupt while writing is made anew and written again.
+            if (!batch.empty() && !writeChanges(batch)) {
+                recover();
                 writeChanges(batch);
+            }
         } catch (...) {
             // Out of memory while packing: these tiles are not kept, nothing else happens.
         }
@@ -424,6 +427,11 @@ void TileStore::close()
 void TileStore::recover()
 {
     const std::lock_guard read(m_readMutex);
+    {
+        // Whatever was found corrupt up to now was found in the file about to be set aside.
+        const std::lock_guard lock(m_mutex);
+        m_broken = false;
+    }
     close();
     SetAside(m_path);
     open();
@@ -503,10 +511,10 @@ void TileStore::Flush()
     m_changed.wait(lock, [this] { return m_opened && m_queue.empty() && !m_writing; });
 }
 
-void TileStore::writeChanges(std::vector<Changes> &batch)
+bool TileStore::writeChanges(std::vector<Changes> &batch)
 {
     if (m_db->writer == nullptr)
-        return;
+        return true;
     std::vector<std::vector<QByteArray>> packed(batch.size());
     for (std::size_t b = 0; b < batch.size(); ++b) {
         for (const auto &[request, tile] : batch[b].added)
@@ -568,11 +576,11 @@ void TileStore::writeChanges(std::vector<Changes> &batch)
     } catch (const StoreError &failure) {
         // A full disk, a folder made read-only, another copy holding the store too long: these
         // tiles are not kept.
-        noteFailure(failure.code);
-        return;
+        return !IsCorrupt(failure.code);
     }
     if (trimmed)
         sqlite3_exec(db, "PRAGMA incremental_vacuum", nullptr, nullptr, nullptr);
+    return true;
 }
 
 bool TileStore::isAvailable()

@@ -101,7 +101,8 @@ private:
     void open();
     void close();
     void recover();
-    void writeChanges(std::vector<Changes> &batch);
+    // False when the store turned out corrupt.
+    bool writeChanges(std::vector<Changes> &batch);
     void noteFailure(int code);
 
     const std::string m_path;
