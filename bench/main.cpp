@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -50,6 +51,13 @@ template<typename Work> double TimeMs(const Work &work)
     const Clock::time_point start = Clock::now();
     work();
     return Milliseconds(Clock::now() - start);
+}
+
+double ProcessCpuMs()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double Median(std::vector<double> values)
@@ -310,6 +318,9 @@ long StatusKiB(const char *field)
 struct StoreBuild
 {
     double build = 0;
+    // The processor time of all the process's threads meanwhile: less shaken by other work on
+    // the machine than the time on the clock.
+    double cpu = 0;
     // From the build's end until the store has written its tiles.
     double write = 0;
     gallery::ThumbnailCache::Sources sources;
@@ -319,7 +330,9 @@ StoreBuild BuildWithStore(const std::shared_ptr<gallery::TileStore> &store)
 {
     std::unique_ptr<TMainForm> form = OpenOnSecondGroup(store);
     StoreBuild result;
+    const double cpuBefore = ProcessCpuMs();
     result.build = TimeMs([&] { form->LadeDieBilder(); });
+    result.cpu = ProcessCpuMs() - cpuBefore;
     result.sources = form->thumbnailCache().lastSources();
     if (store)
         result.write = TimeMs([&] { store->Flush(); });
@@ -338,6 +351,7 @@ struct StoreTimes
     double write = 0;
     double emptyToNeither = 0;
     double neitherToWarm = 0;
+    double cpuEmptyToNeither = 0;
     int fromStore = 0;
 };
 
@@ -354,6 +368,7 @@ StoreTimes MeasureStoreBuilds(const std::string &library, const std::string &sto
     std::vector<double> write;
     std::vector<double> emptyToNeither;
     std::vector<double> neitherToWarm;
+    std::vector<double> cpuEmptyToNeither;
     StoreTimes times;
     for (int round = 0; round < rounds; ++round) {
         const std::string path = storeRoot + "/" + std::to_string(round) + "/tiles.sqlite";
@@ -373,6 +388,7 @@ StoreTimes MeasureStoreBuilds(const std::string &library, const std::string &sto
         write.push_back(on.write);
         emptyToNeither.push_back(on.build / off.build);
         neitherToWarm.push_back(off.build / fromStore.build);
+        cpuEmptyToNeither.push_back(on.cpu / off.cpu);
         times.tiles = std::size_t(off.sources.decoded + off.sources.memory);
         times.fromStore = fromStore.sources.store;
     }
@@ -383,13 +399,15 @@ StoreTimes MeasureStoreBuilds(const std::string &library, const std::string &sto
     times.write = Median(write);
     times.emptyToNeither = Median(emptyToNeither);
     times.neitherToWarm = Median(neitherToWarm);
+    times.cpuEmptyToNeither = Median(cpuEmptyToNeither);
     return times;
 }
 
 void PrintStore(const char *name, const StoreTimes &t)
 {
-    std::printf("%-24s %6zu %10.1f %10.1f %9.2f %10.2f %9.1f %9.1f %6d\n", name, t.tiles, t.neither,
-                t.empty, t.emptyToNeither, t.warm, t.neitherToWarm, t.write, t.fromStore);
+    std::printf("%-24s %6zu %10.1f %10.1f %9.2f %8.2f %10.2f %9.1f %9.1f %6d\n", name, t.tiles,
+                t.neither, t.empty, t.emptyToNeither, t.cpuEmptyToNeither, t.warm, t.neitherToWarm,
+                t.write, t.fromStore);
 }
 
 // --- Whole-process starts ----------------------------------------------------------------------
@@ -690,8 +708,8 @@ int main(int argc, char **argv)
 
     std::printf("Tile store: a new window's build with nothing in memory, median ms; ratios per "
                 "round\n");
-    std::printf("%-24s %6s %10s %10s %9s %10s %9s %9s %6s\n", "gallery", "tiles", "neither",
-                "empty", "emp/nei", "store", "nei/sto", "write", "stored");
+    std::printf("%-24s %6s %10s %10s %9s %8s %10s %9s %9s %6s\n", "gallery", "tiles", "neither",
+                "empty", "emp/nei", "cpu e/n", "store", "nei/sto", "write", "stored");
     const StoreTimes signStore = MeasureStoreBuilds(signs45, base + "/stores/signs", rounds);
     PrintStore("45 signs ~600x600", signStore);
     std::printf("  (generating or finding %d photographs of 4000x3000 ...)\n", photoCount);
@@ -705,8 +723,9 @@ int main(int argc, char **argv)
         MeasureStoreBuilds(phoneLibrary, base + "/stores/photos", std::max(3, rounds / 2));
     PrintStore(phoneName.c_str(), photoStore);
     std::printf("  neither: no store; empty: the first build with the store switched on; store: "
-                "built from it;\n  write: the store's writing after the build, off the window's "
-                "thread; stored: tiles the store gave\n");
+                "built from it;\n  cpu e/n: emp/nei in processor time of all threads; write: the "
+                "store's writing after the build,\n  off the window's thread; stored: tiles the "
+                "store gave\n");
     std::printf("  targets: nei/sto >= 20 for the photos and >= 1 for the signs; emp/nei <= "
                 "1.05\n\n");
 
