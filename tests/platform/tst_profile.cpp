@@ -227,6 +227,13 @@ const std::vector<ReadCase> readCases = {
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileRead, testing::ValuesIn(readCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+struct Setting
+{
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
 struct WriteCase
 {
     const char *name;
@@ -235,6 +242,8 @@ struct WriteCase
     std::string key;
     std::string value;
     std::string after;
+    // A key of the file before that still reads its value after the write.
+    std::optional<Setting> kept = std::nullopt;
 };
 
 void PrintTo(const WriteCase &writeCase, std::ostream *out)
@@ -252,10 +261,17 @@ TEST_P(ProfileWrite, changesOnlyTheKey)
     if (writeCase.before)
         writeBytes(folder.file(), *writeCase.before);
 
-    EXPECT_TRUE(platform::WritePrivateProfileString(writeCase.section, writeCase.key,
+    ASSERT_TRUE(platform::WritePrivateProfileString(writeCase.section, writeCase.key,
                                                     writeCase.value, folder.file()));
     EXPECT_EQ(readBytes(folder.file()), writeCase.after);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
+    EXPECT_EQ(platform::GetPrivateProfileString(writeCase.section, writeCase.key, folder.file()),
+              writeCase.value);
+    if (writeCase.kept) {
+        EXPECT_EQ(platform::GetPrivateProfileString(writeCase.kept->section, writeCase.kept->key,
+                                                    folder.file()),
+                  writeCase.kept->value);
+    }
 }
 
 const std::vector<WriteCase> writeCases = {
@@ -292,6 +308,16 @@ const std::vector<WriteCase> writeCases = {
      "769x713", "[Einstellung]\r\nAuswahl=1\r\nGroesse=769x713\r\n\r\n[Andere]\r\n"},
     {"CrLfNewSection", "[Andere]\r\nX=1", "Einstellung", "Auswahl", "0",
      "[Andere]\r\nX=1\r\n[Einstellung]\r\nAuswahl=0\r\n"},
+    // Catches a new key glued onto a last line that ends in a carriage return alone, which
+    // changes that line's value and cannot be read back.
+    {"NewKeyAfterALastLineEndingInACarriageReturn", "[Einstellung]\r\nAuswahl=1\r", "Einstellung",
+     "Groesse", "769x713", "[Einstellung]\r\nAuswahl=1\r\nGroesse=769x713\r\n",
+     Setting{"Einstellung", "Auswahl", "1"}},
+    // Catches the carriage return that ends the file doubled, or left without its line feed,
+    // before a new section.
+    {"NewSectionAfterALastLineEndingInACarriageReturn", "[Andere]\r\nWert=1\r", "Einstellung",
+     "Auswahl", "0", "[Andere]\r\nWert=1\r\n[Einstellung]\r\nAuswahl=0\r\n",
+     Setting{"Andere", "Wert", "1"}},
     {"MatchIgnoringCaseKeepsSpelling", "[einstellung]\nAUSWAHL=1\n", "Einstellung", "Auswahl", "0",
      "[einstellung]\nAUSWAHL=0\n"},
     {"DuplicateKeyOnlyFirstReplaced", "[Einstellung]\nAuswahl=1\nAuswahl=2\n", "Einstellung",
@@ -374,74 +400,121 @@ INSTANTIATE_TEST_SUITE_P(
                     RejectedCase{"BracketInSection", "Ein]stellung", "Auswahl", "0"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(ProfileFailure, readOnlyFileIsLeftAlone)
-{
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    TemporaryFolder folder;
-    const std::string before = "[Einstellung]\nAuswahl=1\n";
-    writeBytes(folder.file(), before);
-    fs::permissions(folder.file(), fs::perms::owner_read | fs::perms::group_read);
+// How the write is made to fail.
+enum class Obstacle {
+    ReadOnlyFile,
+    FileSizeLimit,
+    MissingFolder,
+    FolderInPlaceOfTheFile,
+    OverlongPath,
+    HugeFile,
+};
 
-    EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file()));
-    EXPECT_EQ(readBytes(folder.file()), before);
-    EXPECT_EQ(permissionsOf(folder.file()), fs::perms::owner_read | fs::perms::group_read);
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
+struct FailureCase
+{
+    const char *name;
+    Obstacle obstacle;
+    std::string key;
+    std::string value;
+    // What the key reads before and after the failed write.
+    std::string reads;
+};
+
+void PrintTo(const FailureCase &failureCase, std::ostream *out)
+{
+    *out << failureCase.name;
 }
 
-// A file-size limit makes the write of the new content fail half-way.
-TEST(ProfileFailure, failedWriteKeepsTheOldFile)
+// Calls write with the size of any file written capped at limit bytes, and gives its result.
+bool withFileSizeLimit(rlim_t limit, const std::function<bool()> &write)
 {
-    TemporaryFolder folder;
-    const std::string before = "[Einstellung]\nAuswahl=1\n";
-    writeBytes(folder.file(), before);
-
     rlimit previousLimit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    if (::getrlimit(RLIMIT_FSIZE, &previousLimit) != 0)
+        throw std::runtime_error("cannot read the file-size limit");
     rlimit smallLimit = previousLimit;
-    smallLimit.rlim_cur = 64;
+    smallLimit.rlim_cur = limit;
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &smallLimit), 0);
-    const bool written = platform::WritePrivateProfileString("Einstellung", "Groesse",
-                                                             std::string(4096, 'x'), folder.file());
+    if (::setrlimit(RLIMIT_FSIZE, &smallLimit) != 0)
+        throw std::runtime_error("cannot set the file-size limit");
+    const bool written = write();
     ::setrlimit(RLIMIT_FSIZE, &previousLimit);
     std::signal(SIGXFSZ, previousHandler);
-
-    EXPECT_FALSE(written);
-    EXPECT_EQ(readBytes(folder.file()), before);
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
+    return written;
 }
 
-TEST(ProfileFailure, missingFolderFailsAndCreatesNothing)
+class ProfileFailure : public testing::TestWithParam<FailureCase>
+{};
+
+// A write that cannot be made reports failure and leaves the file, its kind, its permissions
+// and the folder around it as they were.
+TEST_P(ProfileFailure, failsAndLeavesEverythingAsItWas)
 {
+    const FailureCase &failureCase = GetParam();
     TemporaryFolder folder;
-    const std::string file = (folder.path() / "fehlt" / FileName).string();
+    std::string file = folder.file();
+    const std::string settings = "[Einstellung]\nAuswahl=1\n";
+    switch (failureCase.obstacle) {
+    case Obstacle::ReadOnlyFile:
+        writeBytes(file, settings);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+        break;
+    case Obstacle::FileSizeLimit:
+        writeBytes(file, settings);
+        break;
+    case Obstacle::MissingFolder:
+        file = (folder.path() / "fehlt" / FileName).string();
+        break;
+    case Obstacle::FolderInPlaceOfTheFile:
+        fs::create_directory(file);
+        break;
+    case Obstacle::OverlongPath:
+        file = (folder.path() / (std::string(5000, 'a') + ".ini")).string();
+        break;
+    case Obstacle::HugeFile:
+        writeBytes(file, settings + std::string(100'000'000, '\n'));
+        break;
+    }
+    std::error_code error; // a path too long has no status
+    const fs::file_status status = fs::status(file, error);
+    const bool regular = fs::is_regular_file(status);
+    const std::string before = regular ? readBytes(file) : std::string();
+    const std::vector<std::string> entries = folder.entries();
+    EXPECT_EQ(platform::GetPrivateProfileString("Einstellung", failureCase.key, file),
+              failureCase.reads);
 
-    EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", file));
-    EXPECT_EQ(platform::GetPrivateProfileString("Einstellung", "Auswahl", file), "");
-    EXPECT_TRUE(folder.entries().empty());
+    const auto write = [&] {
+        return platform::WritePrivateProfileString("Einstellung", failureCase.key,
+                                                   failureCase.value, file);
+    };
+    EXPECT_FALSE(failureCase.obstacle == Obstacle::FileSizeLimit ? withFileSizeLimit(64, write)
+                                                                 : write());
+    EXPECT_EQ(platform::GetPrivateProfileString("Einstellung", failureCase.key, file),
+              failureCase.reads);
+    EXPECT_EQ(fs::status(file, error).type(), status.type());
+    if (regular) {
+        EXPECT_EQ(permissionsOf(file), status.permissions() & fs::perms::mask);
+        EXPECT_EQ(fs::file_size(file), before.size());
+        EXPECT_TRUE(readBytes(file) == before) << "the file's content changed";
+    }
+    EXPECT_EQ(folder.entries(), entries);
 }
 
-TEST(ProfileFailure, folderInPlaceOfTheFile)
-{
-    TemporaryFolder folder;
-    fs::create_directory(folder.file());
-
-    EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file()));
-    EXPECT_EQ(platform::GetPrivateProfileString("Einstellung", "Auswahl", folder.file()), "");
-    EXPECT_TRUE(fs::is_directory(folder.file()));
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
-}
-
-TEST(ProfileFailure, overlongPath)
-{
-    TemporaryFolder folder;
-    const std::string file = (folder.path() / (std::string(5000, 'a') + ".ini")).string();
-
-    EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", file));
-    EXPECT_EQ(platform::GetPrivateProfileString("Einstellung", "Auswahl", file), "");
-    EXPECT_TRUE(folder.entries().empty());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileFailure,
+    testing::Values(
+        // Catches a rights check that lets the superuser, who may write any file, replace a
+        // file without write bits: the row runs for every user.
+        FailureCase{"ReadOnlyFile", Obstacle::ReadOnlyFile, "Auswahl", "0", "1"},
+        // The file-size limit makes the write of the new content fail half-way.
+        FailureCase{"WriteCutShort", Obstacle::FileSizeLimit, "Groesse", std::string(4096, 'x'),
+                    ""},
+        FailureCase{"MissingFolder", Obstacle::MissingFolder, "Auswahl", "0", ""},
+        FailureCase{"FolderInPlaceOfTheFile", Obstacle::FolderInPlaceOfTheFile, "Auswahl", "0", ""},
+        FailureCase{"OverlongPath", Obstacle::OverlongPath, "Auswahl", "0", ""},
+        // A settings file holds two keys. One far larger is no settings file of this program: it
+        // is neither read nor written, so that reading it cannot exhaust the memory.
+        FailureCase{"HugeFile", Obstacle::HugeFile, "Auswahl", "0", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ProfileFile, replacingKeepsPermissionBits)
 {
@@ -574,21 +647,6 @@ TEST(ProfileFile, linkOfAnotherUserIsNotFollowed)
     ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
     EXPECT_EQ(writeAs(Someone, folder.file(), "0"), 0);
     EXPECT_EQ(readBytes(target), "[Einstellung]\nAuswahl=0\n");
-}
-
-// A settings file holds two keys. One far larger is no settings file of this program: it is
-// neither read nor written, so that reading it cannot exhaust the memory.
-TEST(ProfileFile, hugeFileIsNeitherReadNorWritten)
-{
-    TemporaryFolder folder;
-    const std::string huge = "[Einstellung]\nAuswahl=1\n" + std::string(100'000'000, '\n');
-    writeBytes(folder.file(), huge);
-
-    EXPECT_EQ(platform::GetPrivateProfileString("Einstellung", "Auswahl", folder.file()), "");
-    EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file()));
-    EXPECT_EQ(fs::file_size(folder.file()), huge.size());
-    EXPECT_EQ(readBytes(folder.file()).substr(0, 30), huge.substr(0, 30));
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
 }
 
 TEST(ProfileFile, linkKeepsPointingAtTheUpdatedFile)
