@@ -24,7 +24,6 @@
 
 namespace {
 
-using testsupport::JpegOptions;
 using testsupport::Sampling;
 using testsupport::TempDir;
 
@@ -67,10 +66,10 @@ testing::AssertionResult SameImage(const QImage &actual, const QImage &expected)
     return testing::AssertionSuccess();
 }
 
-QImage Draw(const std::string &path, platform::PictureSampler &sampler)
+QImage Draw(const std::string &path, platform::PictureSampler &sampler, int tileSize = Tile)
 {
     QImage tile;
-    gallery::DrawThumbnail(path, Tile, tile, FrameColor, sampler);
+    gallery::DrawThumbnail(path, tileSize, tile, FrameColor, sampler);
     return tile;
 }
 
@@ -198,6 +197,7 @@ struct TileCase
     int frameWidth = 1;
     // Whether the tile is the ratio-1 tile with each pixel enlarged.
     bool enlargedLogical = true;
+    int tileSize = Tile;
 };
 
 class PictureTile : public testing::TestWithParam<TileCase>
@@ -217,10 +217,10 @@ TEST_P(PictureTile, IsNearestNeighbourOfFullDecodeCentredOnWhiteInFrame)
     const QImage full = reference.Decode();
 
     platform::PictureSampler sampler;
-    const QImage logical = Draw(path, sampler);
+    const QImage logical = Draw(path, sampler, row.tileSize);
     EXPECT_EQ(logical.format(), QImage::Format_RGB32);
-    EXPECT_EQ(gallery::ScaledTileSize(row.width, row.height, Tile), row.scaled);
-    EXPECT_TRUE(SameImage(logical, ExpectedTile(full, row.scaled, row.topLeft)));
+    EXPECT_EQ(gallery::ScaledTileSize(row.width, row.height, row.tileSize), row.scaled);
+    EXPECT_TRUE(SameImage(logical, ExpectedTile(full, row.scaled, row.topLeft, row.tileSize)));
     if (row.ratio == 1.0)
         return;
 
@@ -249,129 +249,24 @@ INSTANTIATE_TEST_SUITE_P(
         TileCase{50, 40, {124, 99}, {0, 12}, 2.0, {0, 24, 248, 198}, 2, false},
         TileCase{640, 480, {124, 93}, {0, 15}, 3.0, {0, 45, 372, 279}, 3, false},
         // 21 * 1.5 = 31.5 rounds to 32, 103 * 1.5 to 155.
-        TileCase{600, 400, {124, 82}, {0, 21}, 1.5, {0, 32, 186, 123}, 2, false}),
+        TileCase{600, 400, {124, 82}, {0, 21}, 1.5, {0, 32, 186, 123}, 2, false},
+        // Tiles of other sizes, down to a single pixel that is all frame.
+        TileCase{
+            .width = 601, .height = 599, .scaled = {300, 299}, .topLeft = {0, 0}, .tileSize = 300},
+        TileCase{
+            .width = 333, .height = 777, .scaled = {15, 37}, .topLeft = {11, 0}, .tileSize = 37},
+        TileCase{.width = 7, .height = 9, .scaled = {0, 1}, .topLeft = {0, 0}, .tileSize = 1},
+        TileCase{
+            .width = 1203, .height = 901, .scaled = {61, 45}, .topLeft = {0, 8}, .tileSize = 61}),
     [](const testing::TestParamInfo<TileCase> &info) {
         std::string name =
             std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+        if (info.param.tileSize != Tile)
+            name += "In" + std::to_string(info.param.tileSize);
         if (info.param.ratio != 1.0)
             name += "AtRatio" + std::to_string(qRound(info.param.ratio * 10));
         return name;
     });
-
-// --- The tile read row by row equals the tile of the full decode ------------------------------
-
-// Every row and column differs from its neighbours, so that a wrong source row or column shows.
-QRgb Busy(int x, int y)
-{
-    const unsigned hash = (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u);
-    return qRgb((x * 3 + int(hash % 50)) % 256, (y * 5 + int(hash / 50 % 50)) % 256,
-                (x * y / 7 + int(hash / 2500 % 60)) % 256);
-}
-
-enum class Damage { None, HalfData, HeaderOnly };
-
-// Flat areas with a few edges, as signs are: most blocks hold no AC terms.
-QRgb Flat(int x, int y)
-{
-    const int dx = x % 97 - 48;
-    const int dy = y % 89 - 44;
-    if (dx * dx + dy * dy < 900)
-        return qRgb(200, 20, 30);
-    return (x / 40 + y / 56) % 3 == 0 ? qRgb(250, 250, 250) : qRgb(20, 60, 150);
-}
-
-struct JpegKind
-{
-    std::string name;
-    JpegOptions options;
-    Damage damage = Damage::None;
-    testsupport::PixelGenerator pattern = Busy;
-};
-
-void PrintTo(const JpegKind &kind, std::ostream *out)
-{
-    *out << kind.name;
-}
-
-struct ExactSize
-{
-    int width;
-    int height;
-    int tileSize = Tile;
-};
-
-const JpegKind Kinds[] = {
-    {"Baseline420", {}},
-    {"Progressive", {.progressive = true}},
-    {"Arithmetic", {.arithmetic = true}},
-    {"ProgressiveArithmetic", {.progressive = true, .arithmetic = true}},
-    {"Sampling444", {.sampling = Sampling::Yuv444}},
-    {"Sampling422", {.sampling = Sampling::Yuv422}},
-    {"Sampling411", {.sampling = Sampling::Yuv411}},
-    {"Sampling440", {.sampling = Sampling::Yuv440}},
-    {"Greyscale", {.sampling = Sampling::Grey}},
-    {"Progressive444", {.progressive = true, .sampling = Sampling::Yuv444}},
-    {"Factors1x2Everywhere", {.factors = {{1, 2}, {1, 2}, {1, 2}}}},
-    {"Factors2x2Luma1x2Chroma", {.factors = {{2, 2}, {1, 2}, {1, 2}}}},
-    {"Factors2x2Luma2x1Chroma", {.factors = {{2, 2}, {2, 1}, {2, 1}}}},
-    {"Factors2x2Luma1x1And2x2", {.factors = {{2, 2}, {1, 1}, {2, 2}}}},
-    {"ProgressiveFactors1x2", {.progressive = true, .factors = {{1, 2}, {1, 2}, {1, 2}}}},
-    {"RestartMarkers", {.restartInterval = 3}},
-    {"OptimisedQuality75", {.quality = 75, .optimize = true}},
-    {"AdobeCmyk", {.cmyk = true}},
-    {"DataCutInHalf", {}, Damage::HalfData},
-    {"ProgressiveDataCutInHalf", {.progressive = true}, Damage::HalfData},
-    {"HeaderOnly", {}, Damage::HeaderOnly},
-    {"FlatBaseline420", {}, Damage::None, Flat},
-    {"FlatProgressive", {.progressive = true}, Damage::None, Flat},
-    {"FlatSampling444", {.sampling = Sampling::Yuv444}, Damage::None, Flat},
-    {"FlatSampling422", {.sampling = Sampling::Yuv422}, Damage::None, Flat},
-    {"FlatGreyscale", {.sampling = Sampling::Grey}, Damage::None, Flat},
-    {"FlatFactors2x2Luma1x2Chroma", {.factors = {{2, 2}, {1, 2}, {1, 2}}}, Damage::None, Flat},
-    {"FlatArithmeticQuality100", {.quality = 100, .arithmetic = true}, Damage::None, Flat},
-};
-
-const ExactSize Sizes[] = {
-    {601, 599},      {599, 601},     {1999, 133}, {133, 1001},     {130, 127},
-    {124, 124},      {125, 123},     {50, 40},    {17, 3},         {1000, 5},
-    {601, 599, 300}, {333, 777, 37}, {7, 9, 1},   {1203, 901, 61},
-};
-
-class StreamedThumbnail : public testing::TestWithParam<JpegKind>
-{};
-
-// Reading only the rows nearest-neighbour sampling uses, skipping the others, gives the tile of
-// the full decode byte for byte, for every coding and sampling layout and many row patterns.
-TEST_P(StreamedThumbnail, EqualsTileOfFullDecode)
-{
-    const JpegKind &kind = GetParam();
-    const TempDir dir;
-    const std::string path = dir.FilePath("picture.jpg");
-    const std::string whole = dir.FilePath("whole.jpg");
-    // One sampler for all sizes: what one file leaves behind must not show in the next.
-    platform::PictureSampler sampler;
-    for (const ExactSize &size : Sizes) {
-        SCOPED_TRACE(testing::Message()
-                     << size.width << "x" << size.height << " in " << size.tileSize);
-        testsupport::WriteJpeg(kind.damage == Damage::None ? path : whole, size.width, size.height,
-                               kind.pattern, kind.options);
-        if (kind.damage == Damage::HalfData)
-            testsupport::WriteTruncatedCopy(whole, path, testsupport::Truncation::HalfData);
-        else if (kind.damage == Damage::HeaderOnly)
-            testsupport::WriteTruncatedCopy(whole, path, testsupport::Truncation::HeaderOnly);
-
-        // Both fail alike, too, where the data end inside a later scan's tables.
-        const QImage expected = TileFromFullDecode(path, size.tileSize);
-        const QImage tile = gallery::PictureTile(path, size.tileSize, FrameColor, sampler);
-        EXPECT_EQ(tile.format(), expected.format());
-        EXPECT_TRUE(SameImage(tile, expected));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, StreamedThumbnail, testing::ValuesIn(Kinds),
-                         [](const testing::TestParamInfo<JpegKind> &info) {
-                             return info.param.name;
-                         });
 
 // A picture far beyond what a full decode may allocate still gets its tile: only a few rows
 // of it are ever held. Its header claims 16000 x 16000 over the data of a small picture, so
@@ -581,6 +476,8 @@ struct FailureCase
     std::string name;
     std::string fileName;
     Failure failure;
+    // Whether the good picture drawn before it is the file it was made from, not another one.
+    bool afterItsSource = false;
 };
 
 // The JPEG file without its marker segments of one kind (those before the first scan's data).
@@ -673,12 +570,16 @@ TEST_P(FailureThumbnail, ShowsFehlerWithoutTraceOfNeighbours)
     const TempDir dir;
     MakeFailingFile(dir, row);
     const std::string path = dir.FilePath(row.fileName);
-    const std::string goodPath = dir.FilePath("good.jpg");
-    testsupport::WriteJpeg(goodPath, 640, 480, Pattern, {.progressive = true});
+    std::string goodPath = dir.FilePath("good-source.jpg");
+    if (!row.afterItsSource) {
+        goodPath = dir.FilePath("good.jpg");
+        testsupport::WriteJpeg(goodPath, 640, 480, Pattern, {.progressive = true});
+    }
 
     platform::PictureSampler firstSampler;
     const QImage first = Draw(path, firstSampler);
     EXPECT_TRUE(IsFailureTile(first));
+    EXPECT_TRUE(SameImage(first, gallery::FailureTile(Tile, FrameColor)));
 
     platform::PictureSampler sampler;
     const QImage good = Draw(goodPath, sampler);
@@ -702,6 +603,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ArithmeticBeyondPixelCap", "arithmetic.jpg",
                     Failure::ArithmeticBeyondPixelCap},
         FailureCase{"NoQuantisationTables", "tables.jpg", Failure::NoQuantisationTables},
+        // Catches a sampler that keeps libjpeg's decoder from file to file and draws a file
+        // without tables with those of the file before it, so that its tile depends on the
+        // gallery's order while the quiz rejects it.
+        FailureCase{"NoQuantisationTablesAfterItsSource", "tables.jpg",
+                    Failure::NoQuantisationTables, true},
         FailureCase{"Folder", "folder.jpg", Failure::Folder},
         FailureCase{"NamedPipe", "pipe.jpg", Failure::NamedPipe},
         FailureCase{"EndlessDevice", "zero.jpg", Failure::EndlessDevice}),

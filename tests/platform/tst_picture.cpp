@@ -12,9 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -239,6 +241,162 @@ TEST_P(PictureLoad, SamplerFindsTheSameSizeOrError)
         EXPECT_EQ(stamp, platform::StampOfFile(path));
     }
 }
+
+// --- Sampling row by row -----------------------------------------------------------------------
+
+// Every row and column differs from its neighbours, so that a wrong source row or column shows.
+QRgb Busy(int x, int y)
+{
+    const unsigned hash = (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u);
+    return qRgb((x * 3 + int(hash % 50)) % 256, (y * 5 + int(hash / 50 % 50)) % 256,
+                (x * y / 7 + int(hash / 2500 % 60)) % 256);
+}
+
+// Flat areas with a few edges, as signs are: most blocks hold no AC terms.
+QRgb Flat(int x, int y)
+{
+    const int dx = x % 97 - 48;
+    const int dy = y % 89 - 44;
+    if (dx * dx + dy * dy < 900)
+        return qRgb(200, 20, 30);
+    return (x / 40 + y / 56) % 3 == 0 ? qRgb(250, 250, 250) : qRgb(20, 60, 150);
+}
+
+enum class Cut { None, HalfData, HeaderOnly };
+
+struct JpegKind
+{
+    std::string name;
+    JpegOptions options;
+    Cut cut = Cut::None;
+    testsupport::PixelGenerator pattern = Busy;
+};
+
+void PrintTo(const JpegKind &kind, std::ostream *out)
+{
+    *out << kind.name;
+}
+
+// A picture's size and the side of the square it is fitted into.
+struct ExactSize
+{
+    int width;
+    int height;
+    int side = 124;
+};
+
+const JpegKind Kinds[] = {
+    {"Baseline420", {}},
+    {"Progressive", {.progressive = true}},
+    {"Arithmetic", {.arithmetic = true}},
+    {"ProgressiveArithmetic", {.progressive = true, .arithmetic = true}},
+    {"Sampling444", {.sampling = Sampling::Yuv444}},
+    {"Sampling422", {.sampling = Sampling::Yuv422}},
+    {"Sampling411", {.sampling = Sampling::Yuv411}},
+    {"Sampling440", {.sampling = Sampling::Yuv440}},
+    {"Greyscale", {.sampling = Sampling::Grey}},
+    {"Progressive444", {.progressive = true, .sampling = Sampling::Yuv444}},
+    {"Factors1x2Everywhere", {.factors = {{1, 2}, {1, 2}, {1, 2}}}},
+    {"Factors2x2Luma1x2Chroma", {.factors = {{2, 2}, {1, 2}, {1, 2}}}},
+    {"Factors2x2Luma2x1Chroma", {.factors = {{2, 2}, {2, 1}, {2, 1}}}},
+    {"Factors2x2Luma1x1And2x2", {.factors = {{2, 2}, {1, 1}, {2, 2}}}},
+    {"ProgressiveFactors1x2", {.progressive = true, .factors = {{1, 2}, {1, 2}, {1, 2}}}},
+    {"RestartMarkers", {.restartInterval = 3}},
+    {"OptimisedQuality75", {.quality = 75, .optimize = true}},
+    {"AdobeCmyk", {.cmyk = true}},
+    {"DataCutInHalf", {}, Cut::HalfData},
+    {"ProgressiveDataCutInHalf", {.progressive = true}, Cut::HalfData},
+    {"HeaderOnly", {}, Cut::HeaderOnly},
+    {"FlatBaseline420", {}, Cut::None, Flat},
+    {"FlatProgressive", {.progressive = true}, Cut::None, Flat},
+    {"FlatSampling444", {.sampling = Sampling::Yuv444}, Cut::None, Flat},
+    {"FlatSampling422", {.sampling = Sampling::Yuv422}, Cut::None, Flat},
+    {"FlatGreyscale", {.sampling = Sampling::Grey}, Cut::None, Flat},
+    {"FlatFactors2x2Luma1x2Chroma", {.factors = {{2, 2}, {1, 2}, {1, 2}}}, Cut::None, Flat},
+    {"FlatArithmeticQuality100", {.quality = 100, .arithmetic = true}, Cut::None, Flat},
+};
+
+const ExactSize Sizes[] = {
+    {601, 599},      {599, 601},     {1999, 133}, {133, 1001},     {130, 127},
+    {124, 124},      {125, 123},     {50, 40},    {17, 3},         {1000, 5},
+    {601, 599, 300}, {333, 777, 37}, {7, 9, 1},   {1203, 901, 61},
+};
+
+// Where a picture of size lands when fitted into a square of side, centred: the longer side
+// fills the square, the shorter is scaled alike and cut to whole pixels.
+QRect Fitted(QSize size, int side)
+{
+    const bool wide = size.width() > size.height();
+    const int longer = wide ? size.width() : size.height();
+    const int shorter = int(std::int64_t(side) * (wide ? size.height() : size.width()) / longer);
+    const QSize scaled = wide ? QSize(side, shorter) : QSize(shorter, side);
+    return {QPoint((side - scaled.width()) / 2, (side - scaled.height()) / 2), scaled};
+}
+
+// A white square of side with the nearest-neighbour samples of full in place.
+QImage NearestNeighbour(const QImage &full, QRect place, int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < place.height(); ++y) {
+        const int sourceY = int((2 * std::int64_t(y) + 1) * full.height() / (2 * place.height()));
+        for (int x = 0; x < place.width(); ++x) {
+            const int sourceX = int((2 * std::int64_t(x) + 1) * full.width() / (2 * place.width()));
+            image.setPixel(place.x() + x, place.y() + y, full.pixel(sourceX, sourceY));
+        }
+    }
+    return image;
+}
+
+class SampledPicture : public testing::TestWithParam<JpegKind>
+{};
+
+// Reading only the rows nearest-neighbour sampling uses, skipping the others, gives the samples
+// of the full decode byte for byte, for every coding and sampling layout and many row patterns;
+// where the full decode fails, the sampler fails with the same message.
+TEST_P(SampledPicture, EqualsNearestNeighbourOfFullDecode)
+{
+    const JpegKind &kind = GetParam();
+    const TempDir dir;
+    const std::string path = dir.FilePath("picture.jpg");
+    const std::string whole = dir.FilePath("whole.jpg");
+    // One sampler for all sizes: what one file leaves behind must not show in the next.
+    platform::PictureSampler sampler;
+    for (const ExactSize &size : Sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " in " << size.side);
+        testsupport::WriteJpeg(kind.cut == Cut::None ? path : whole, size.width, size.height,
+                               kind.pattern, kind.options);
+        if (kind.cut == Cut::HalfData)
+            testsupport::WriteTruncatedCopy(whole, path, testsupport::Truncation::HalfData);
+        else if (kind.cut == Cut::HeaderOnly)
+            testsupport::WriteTruncatedCopy(whole, path, testsupport::Truncation::HeaderOnly);
+
+        const QRect place = Fitted(QSize(size.width, size.height), size.side);
+        platform::Picture picture;
+        picture.LoadFromFile(path);
+        // Both fail alike, too, where the data end inside a later scan's tables.
+        const std::string decodeError = DecodeError(picture);
+        QImage sampled(size.side, size.side, QImage::Format_RGB32);
+        sampled.fill(Qt::white);
+        std::string sampleError;
+        try {
+            sampler.SampleInto(
+                path, [place](QSize) { return place; }, sampled);
+        } catch (const signlib::PlatformError &error) {
+            sampleError = error.what();
+        }
+        EXPECT_EQ(sampleError, decodeError);
+        if (!decodeError.empty())
+            continue;
+        EXPECT_EQ(sampled.format(), QImage::Format_RGB32);
+        EXPECT_TRUE(sampled == NearestNeighbour(picture.Decode(), place, size.side));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SampledPicture, testing::ValuesIn(Kinds),
+                         [](const testing::TestParamInfo<JpegKind> &info) {
+                             return info.param.name;
+                         });
 
 // A picture file is read whole for the quiz, so its size is checked first: a sparse file that
 // claims 100 GiB holds nothing, but reading it would take all the memory there is. The tile
