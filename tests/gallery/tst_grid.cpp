@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 struct GridCase
 {
     int count;
     int clientWidth;
     gallery::GalleryGrid expected;
+    int range;
+    // The top-left corners of the tiles in order; none listed for the longer rows.
+    std::vector<QPoint> positions = {};
 };
 
 class GridShape : public ::testing::TestWithParam<GridCase>
@@ -17,15 +22,42 @@ class GridShape : public ::testing::TestWithParam<GridCase>
 TEST_P(GridShape, FitsColumnsOfPitch136AfterA12PixelMargin)
 {
     const GridCase &c = GetParam();
-    EXPECT_EQ(gallery::ComputeGrid(c.count, c.clientWidth), c.expected);
+    const gallery::GalleryGrid grid = gallery::ComputeGrid(c.count, c.clientWidth);
+    EXPECT_EQ(grid, c.expected);
+    EXPECT_EQ(gallery::GalleryScrollRange(grid), c.range);
+    for (std::size_t i = 0; i < c.positions.size(); ++i)
+        EXPECT_EQ(gallery::TilePosition(int(i), grid.columns), c.positions[i]) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , GridShape,
-    ::testing::Values(GridCase{7, 700, {5, 2, 692}}, GridCase{3, 700, {3, 1, 420}},
-                      GridCase{10, 700, {5, 2, 692}}, GridCase{45, 713, {5, 9, 692}},
-                      GridCase{2, 148, {1, 2, 148}}, GridCase{2, 147, {1, 2, 148}},
-                      GridCase{1, 0, {1, 1, 148}}, GridCase{0, 700, {0, 0, 0}}));
+    ::testing::Values(
+        GridCase{7,
+                 700,
+                 {5, 2, 692},
+                 2 * 136 + 12,
+                 {{12, 12}, {148, 12}, {284, 12}, {420, 12}, {556, 12}, {12, 148}, {148, 148}}},
+        GridCase{3, 700, {3, 1, 420}, 136 + 12, {{12, 12}, {148, 12}, {284, 12}}},
+        GridCase{10,
+                 700,
+                 {5, 2, 692},
+                 2 * 136 + 12,
+                 {{12, 12},
+                  {148, 12},
+                  {284, 12},
+                  {420, 12},
+                  {556, 12},
+                  {12, 148},
+                  {148, 148},
+                  {284, 148},
+                  {420, 148},
+                  {556, 148}}},
+        GridCase{45, 713, {5, 9, 692}, 9 * 136 + 12},
+        GridCase{2, 148, {1, 2, 148}, 2 * 136 + 12, {{12, 12}, {12, 148}}},
+        GridCase{2, 147, {1, 2, 148}, 2 * 136 + 12, {{12, 12}, {12, 148}}},
+        GridCase{1, 0, {1, 1, 148}, 136 + 12, {{12, 12}}}, GridCase{0, 700, {0, 0, 0}, 12},
+        // Narrower than one column: still one column.
+        GridCase{2, 100, {1, 2, 148}, 2 * 136 + 12, {{12, 12}, {12, 148}}}));
 
 TEST(Grid, TilesAreNumberedRowByRow)
 {

@@ -66,6 +66,7 @@ TEST(GalleryTileStore, SecondStartTakesItsTilesFromTheStore)
 
 struct GridCase
 {
+    const char *name;
     int pictures;
     int clientWidth;
     std::vector<QPoint> positions;
@@ -101,18 +102,19 @@ TEST_P(GalleryGrid, TilesStandInTheGridOfTheClientWidth)
     EXPECT_TRUE(form.ProgressBar1->isHidden());
 }
 
+// The grid's arithmetic has its own table; these show that it arrives in the window.
 INSTANTIATE_TEST_SUITE_P(
     , GalleryGrid,
     ::testing::Values(
-        GridCase{7,
+        GridCase{"SevenIn700",
+                 7,
                  700,
                  {{12, 12}, {148, 12}, {284, 12}, {420, 12}, {556, 12}, {12, 148}, {148, 148}},
                  692,
                  2 * 136 + 12},
-        GridCase{3, 700, {{12, 12}, {148, 12}, {284, 12}}, 420, 136 + 12},
-        GridCase{2, 148, {{12, 12}, {12, 148}}, 148, 2 * 136 + 12},
         // Narrower than one column: still one column.
-        GridCase{2, 100, {{12, 12}, {12, 148}}, 148, 2 * 136 + 12}));
+        GridCase{"TwoNarrowerThanAColumn", 2, 100, {{12, 12}, {12, 148}}, 148, 2 * 136 + 12}),
+    [](const ::testing::TestParamInfo<GridCase> &info) { return std::string(info.param.name); });
 
 TEST(Gallery, TagsIndexThePictureListAndTheFirstPaintShowsGroupZero)
 {
