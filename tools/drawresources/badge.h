@@ -29,12 +29,13 @@ struct Badge
     QColor textColour;
     int textLeft = 0; // first and last ink column of the word
     int textRight = 0;
-    int capTop = 0; // first row of the capitals
-    int capHeight = 0;
+    // Both badges set their capitals on the same rows and their marks in the same width.
+    int capTop = 16; // first row of the capitals
+    int capHeight = 17;
     QPointF discCentre;
     qreal discRadius = 0;
     QList<QPolygonF> mark; // white strokes on the disc
-    qreal markWidth = 0;
+    qreal markWidth = 5.0;
 
     // The pixels the disc touches.
     QRect discBounds() const;

@@ -11,22 +11,18 @@ namespace {
 
 Badge falschBadge(int scale)
 {
-    Badge badge;
-    badge.fileName = QStringLiteral("falsch.png");
-    badge.word = QStringLiteral("Falsch!");
-    badge.textColour = QColor(213, 0, 0);
-    badge.textLeft = 38;
-    badge.textRight = 111;
-    badge.capTop = 16;
-    badge.capHeight = 17;
-    badge.discCentre = QPointF(156.5, 24.5);
-    badge.discRadius = 20.5;
-    const QPointF c = badge.discCentre;
+    const QPointF c(156.5, 24.5);
     const qreal arm = 7.5;
-    badge.mark = {QPolygonF{c + QPointF(-arm, -arm), c + QPointF(arm, arm)},
-                  QPolygonF{c + QPointF(arm, -arm), c + QPointF(-arm, arm)}};
-    badge.markWidth = 5.0;
-    return scaledBadge(badge, scale);
+    return scaledBadge({.fileName = QStringLiteral("falsch.png"),
+                        .word = QStringLiteral("Falsch!"),
+                        .textColour = QColor(213, 0, 0),
+                        .textLeft = 38,
+                        .textRight = 111,
+                        .discCentre = c,
+                        .discRadius = 20.5,
+                        .mark = {QPolygonF{c + QPointF(-arm, -arm), c + QPointF(arm, arm)},
+                                 QPolygonF{c + QPointF(arm, -arm), c + QPointF(-arm, arm)}}},
+                       scale);
 }
 
 QImage drawFalsch(int scale)

@@ -12,21 +12,17 @@ namespace {
 
 Badge richtigBadge(int scale)
 {
-    Badge badge;
-    badge.fileName = QStringLiteral("richtig.png");
-    badge.word = QStringLiteral("Richtig");
-    badge.textColour = QColor(41, 170, 73);
-    badge.textLeft = 27;
-    badge.textRight = 106;
-    badge.capTop = 16;
-    badge.capHeight = 17;
-    badge.discCentre = QPointF(157.5, 25.0);
-    badge.discRadius = 22.0;
-    const QPointF c = badge.discCentre;
-    badge.mark = {
-        QPolygonF{c + QPointF(-10.5, 0.5), c + QPointF(-3.5, 7.5), c + QPointF(10.5, -7.5)}};
-    badge.markWidth = 5.0;
-    return scaledBadge(badge, scale);
+    const QPointF c(157.5, 25.0);
+    return scaledBadge({.fileName = QStringLiteral("richtig.png"),
+                        .word = QStringLiteral("Richtig"),
+                        .textColour = QColor(41, 170, 73),
+                        .textLeft = 27,
+                        .textRight = 106,
+                        .discCentre = c,
+                        .discRadius = 22.0,
+                        .mark = {QPolygonF{c + QPointF(-10.5, 0.5), c + QPointF(-3.5, 7.5),
+                                           c + QPointF(10.5, -7.5)}}},
+                       scale);
 }
 
 // A soft sheen over the upper half, so the disc reads as a domed button. It fades out before
