@@ -192,6 +192,7 @@ QImage drawPng(int size)
     return image;
 }
 
+// The sign of the largest size as SVG, in the same coordinates.
 QByteArray drawSvg()
 {
     const int size = largestSize();
