@@ -691,11 +691,11 @@ int main(int argc, char **argv)
             single.setWorkerCount(1);
             gallery::ThumbnailCache every;
             one.push_back(TimeMs([&] {
-                single.MakeTiles(fixtures.photos, gallery::TileSize, bench::FrameColor,
+                single.makeTiles(fixtures.photos, gallery::TileSize, bench::FrameColor,
                                  [](int, const QImage &) {});
             }));
             all.push_back(TimeMs([&] {
-                every.MakeTiles(fixtures.photos, gallery::TileSize, bench::FrameColor,
+                every.makeTiles(fixtures.photos, gallery::TileSize, bench::FrameColor,
                                 [](int, const QImage &) {});
             }));
             ratio.push_back(one.back() / all.back());

@@ -133,8 +133,8 @@ QImage ProjectTile(const std::string &path, platform::PictureSampler &sampler)
     return gallery::PictureTile(path, Tile, FrameColor, sampler);
 }
 
-// As the gallery drew its tiles before: the whole picture decoded, sampled into a bitmap of the
-// scaled size, copied onto a white tile, the frame mixed in.
+// The tile by a full decode: the whole picture decoded, sampled into a bitmap of the scaled
+// size, copied onto a white tile, the frame mixed in.
 QImage FullDecodeTile(const std::string &path)
 {
     platform::Picture picture;

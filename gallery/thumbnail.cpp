@@ -117,7 +117,8 @@ void DrawNotXorFrame(QImage &tile, QRgb frameColor, int width)
     }
 }
 
-int FrameWidth(qreal devicePixelRatio)
+// The tile frame is one logical pixel wide: this many device pixels.
+int tileFrameWidth(qreal devicePixelRatio)
 {
     return std::max(1, qRound(devicePixelRatio));
 }
@@ -176,7 +177,7 @@ QImage PictureTile(const std::string &fileName, int tileSize, QRgb frameColor,
     } catch (const std::exception &) {
         return {};
     }
-    DrawNotXorFrame(tile, frameColor, FrameWidth(ratio));
+    DrawNotXorFrame(tile, frameColor, tileFrameWidth(ratio));
     return tile;
 }
 
@@ -187,7 +188,7 @@ QImage FailureTile(int tileSize, QRgb frameColor, qreal devicePixelRatio)
     if (tile.isNull())
         return tile;
     DrawFailureWord(tile, tileSize);
-    DrawNotXorFrame(tile, frameColor, FrameWidth(ratio));
+    DrawNotXorFrame(tile, frameColor, tileFrameWidth(ratio));
     return tile;
 }
 

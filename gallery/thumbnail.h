@@ -18,8 +18,9 @@ inline constexpr int TileMargin = 12;
 inline constexpr int TilePitch = TileSize + TileMargin;
 
 // The scaled size of a w x h picture in a square tile: the longer side becomes tileSize, the
-// shorter trunc(tileSize * shorter / longer) computed as the reference platform does, in 80-bit
-// extended precision from a quotient stored as a double (124 x 100 -> 124 x 99).
+// shorter trunc(tileSize * shorter / longer), the quotient and the product rounded as 80-bit
+// extended precision rounds them and the quotient stored as a double in between; computed in
+// integers, so it does not depend on the compiler (124 x 100 -> 124 x 99).
 QSize ScaledTileSize(int width, int height, int tileSize);
 
 // The tile of one picture file: a tileSize x tileSize RGB32 image with the picture scaled to

@@ -22,7 +22,7 @@ struct Decoded
     bool settled = false;
 };
 
-Decoded Decode(const std::string &path, const TileLook &look, platform::PictureSampler *sampler)
+Decoded decodeTile(const std::string &path, const TileLook &look, platform::PictureSampler *sampler)
 {
     Decoded decoded;
     if (sampler == nullptr)
@@ -110,7 +110,7 @@ private:
             if (!tile.isNull())
                 return {std::move(tile), job.stamp, true, true};
         }
-        return Decode(m_files[std::size_t(job.index)], m_look, sampler);
+        return decodeTile(m_files[std::size_t(job.index)], m_look, sampler);
     }
 
     void work()
@@ -152,7 +152,7 @@ int ThumbnailCache::workerCount() const
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
-void ThumbnailCache::MakeTiles(const std::vector<std::string> &files, int tileSize, QRgb frameColor,
+void ThumbnailCache::makeTiles(const std::vector<std::string> &files, int tileSize, QRgb frameColor,
                                const TileReady &onTile)
 {
     const int count = int(files.size());

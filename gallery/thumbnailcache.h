@@ -49,10 +49,10 @@ public:
     // The tiles of files (see PictureTile and FailureTile), handed to onTile on the calling
     // thread, in order, each as soon as it is finished. Runs until the last one is handed
     // over; an exception from onTile stops the decoding and leaves through here.
-    void MakeTiles(const std::vector<std::string> &files, int tileSize, QRgb frameColor,
+    void makeTiles(const std::vector<std::string> &files, int tileSize, QRgb frameColor,
                    const TileReady &onTile);
 
-    // Where the tiles of the last MakeTiles came from.
+    // Where the tiles of the last makeTiles came from.
     struct Sources
     {
         int memory = 0;

@@ -80,7 +80,7 @@ void TMainForm::LadeDieBilder()
             }
         };
         m_thumbnailCache.setDevicePixelRatio(devicePixelRatioF());
-        m_thumbnailCache.MakeTiles(m_library.PictureFiles, gallery::TileSize, frameColor, addTile);
+        m_thumbnailCache.makeTiles(m_library.PictureFiles, gallery::TileSize, frameColor, addTile);
         // The full bar is drawn before it goes, however soon after the last drawing it comes.
         if (ProgressBar1->value() != n) {
             ProgressBar1->setValue(n);
@@ -105,7 +105,7 @@ void TMainForm::redrawTilesForScreen()
         return;
     m_thumbnailCache.setDevicePixelRatio(ratio);
     const QRgb frameColor = palette().color(QPalette::Dark).rgb();
-    m_thumbnailCache.MakeTiles(m_library.PictureFiles, gallery::TileSize, frameColor,
+    m_thumbnailCache.makeTiles(m_library.PictureFiles, gallery::TileSize, frameColor,
                                [this](int i, const QImage &picture) {
                                    if (std::size_t(i) < Thumbnails.size())
                                        Thumbnails[std::size_t(i)]->setPicture(picture);

@@ -89,7 +89,7 @@ TMainForm::~TMainForm()
 
 void TMainForm::setOuterWidth(int outerWidth)
 {
-    resize(outerWidth - FrameWidth, height());
+    resize(outerWidth - WindowFrameWidth, height());
 }
 
 void TMainForm::setOuterHeight(int outerHeight)
@@ -103,7 +103,7 @@ void TMainForm::createControls()
     setWindowTitle(QStringLiteral("Lerne die Bedeutung der deutschen Verkehrsschilder - V. 2.0"));
     setWindowIcon(QIcon(QStringLiteral(":/lotsmar.png")));
     resize(753, 674);
-    setMinimumWidth(MinimumOuterWidth - FrameWidth);
+    setMinimumWidth(MinimumOuterWidth - WindowFrameWidth);
     setAutoFillBackground(true);
     SetColour(this, QPalette::Window, Silver);
     setFont(SansFont(13, false));

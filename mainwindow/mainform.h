@@ -44,11 +44,11 @@ public:
     ~TMainForm() override;
 
     // The window's frame around the client area, as the designed outer size counts it.
-    static constexpr int FrameWidth = 16;
+    static constexpr int WindowFrameWidth = 16;
     static constexpr int FrameHeight = 39;
     static constexpr int MinimumOuterWidth = 560;
 
-    int outerWidth() const { return width() + FrameWidth; }
+    int outerWidth() const { return width() + WindowFrameWidth; }
     int outerHeight() const { return height() + FrameHeight; }
     void setOuterWidth(int outerWidth);
     void setOuterHeight(int outerHeight);

@@ -36,7 +36,7 @@ bool Build(const std::shared_ptr<gallery::TileStore> &store, const std::vector<s
     gallery::ThumbnailCache cache;
     cache.setStore(store);
     bool same = true;
-    cache.MakeTiles(files, gallery::TileSize, frame, [&](int index, const QImage &tile) {
+    cache.makeTiles(files, gallery::TileSize, frame, [&](int index, const QImage &tile) {
         same = same && tile == FreshTile(files[std::size_t(index)], frame, sampler);
     });
     store->Flush();

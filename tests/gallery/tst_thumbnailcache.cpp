@@ -37,7 +37,7 @@ struct Build
 Build MakeTiles(gallery::ThumbnailCache &cache, const std::vector<std::string> &files)
 {
     Build build;
-    cache.MakeTiles(files, Tile, FrameColor, [&build](int index, const QImage &tile) {
+    cache.makeTiles(files, Tile, FrameColor, [&build](int index, const QImage &tile) {
         build.order.push_back(index);
         build.tiles.push_back(tile);
     });
@@ -183,7 +183,7 @@ TEST(ThumbnailCache, ExceptionFromReceiverStopsTheBuild)
     gallery::ThumbnailCache cache;
     cache.setWorkerCount(3);
     int received = 0;
-    EXPECT_THROW(cache.MakeTiles(files, Tile, FrameColor,
+    EXPECT_THROW(cache.makeTiles(files, Tile, FrameColor,
                                  [&received](int index, const QImage &) {
                                      ++received;
                                      if (index == 4)

@@ -69,7 +69,7 @@ GalleryStart StartAndBuild(const std::string &storePath, const std::vector<std::
     cache.setDevicePixelRatio(ratio);
     cache.setStore(std::make_shared<gallery::TileStore>(storePath, limit));
     run.tiles.resize(files.size());
-    cache.MakeTiles(files, Tile, FrameColor, [&run](int index, const QImage &tile) {
+    cache.makeTiles(files, Tile, FrameColor, [&run](int index, const QImage &tile) {
         run.tiles[std::size_t(index)] = tile;
     });
     run.sources = cache.lastSources();
@@ -178,7 +178,7 @@ TEST(TileStore, KeepsTilesOfEachLookApart)
     cache.setStore(std::make_shared<gallery::TileStore>(StorePath(dir)));
     QImage tile;
     const QRgb other = qRgb(10, 20, 30);
-    cache.MakeTiles({picture}, Tile, other, [&tile](int, const QImage &made) { tile = made; });
+    cache.makeTiles({picture}, Tile, other, [&tile](int, const QImage &made) { tile = made; });
 
     EXPECT_EQ(cache.lastSources().decoded, 1);
     platform::PictureSampler sampler;
@@ -254,7 +254,7 @@ TEST(TileStore, PictureChangedBetweenLookupAndDecodeGetsANewTile)
     cache.setWorkerCount(1);
     cache.setStore(std::make_shared<gallery::TileStore>(StorePath(dir)));
     std::vector<QImage> tiles(2);
-    cache.MakeTiles({first, changing}, Tile, FrameColor, [&](int index, const QImage &tile) {
+    cache.makeTiles({first, changing}, Tile, FrameColor, [&](int index, const QImage &tile) {
         tiles[std::size_t(index)] = tile;
         if (index == 0)
             testsupport::WriteJpeg(changing, 240, 180, Stripes);
@@ -584,7 +584,7 @@ TEST(TileStore, TwoProcessesBuildingAtOnceLeaveAConsistentStore)
         platform::PictureSampler sampler;
         const QRgb frame = tilestoreworker::RoundFrame(round);
         bool right = true;
-        cache.MakeTiles(files, Tile, frame, [&](int index, const QImage &tile) {
+        cache.makeTiles(files, Tile, frame, [&](int index, const QImage &tile) {
             right = right &&
                     tile == gallery::PictureTile(files[std::size_t(index)], Tile, frame, sampler);
         });

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 const std::string kAppId = LOTSMAR_APP_ID;
 const std::string kGroups[] = {signlib::DangerSignsFolder, signlib::NewSignsFolder};
-constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+constexpr int kIconSizes[] = {LOTSMAR_ICON_SIZES};
 
 std::string ReadFile(const fs::path &path)
 {

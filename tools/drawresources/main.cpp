@@ -1,44 +1,70 @@
 // Draws the window's pictures and icon into the resources folder and the desktop's application
 // icons into the packaging folder, or checks the ones there.
 
-#include "appicon.h"
-#include "pictures.h"
-#include "verify.h"
+#include "outputs.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QTextStream>
 
 #include <exception>
-#include <utility>
 
 namespace {
 
-bool writePng(QImage image, const QString &path, QTextStream &err)
+struct Folder
 {
-    // The resolution would otherwise follow the screen; fixed, the files do not depend on it.
-    const int dotsPerMeter = 3780; // 96 dpi
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
-    QImageWriter writer(path, "png");
-    if (!writer.write(image)) {
-        err << QStringLiteral("cannot write %1: %2\n").arg(path, writer.errorString());
+    QDir dir;
+    QList<pictures::Output> outputs;
+};
+
+bool writeFile(const QByteArray &content, const QString &path, QTextStream &err)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size()) {
+        err << QStringLiteral("cannot write %1: %2\n").arg(path, file.errorString());
         return false;
     }
     return true;
 }
 
-bool writeSvg(const QByteArray &svg, const QString &path, QTextStream &err)
+bool drawAll(const QList<Folder> &folders, QTextStream &err)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(svg) != svg.size()) {
-        err << QStringLiteral("cannot write %1: %2\n").arg(path, file.errorString());
+    try {
+        for (const Folder &folder : folders) {
+            for (const pictures::Output &output : folder.outputs) {
+                if (!writeFile(output.draw(), folder.dir.filePath(output.fileName), err))
+                    return false;
+            }
+        }
+    } catch (const std::exception &e) {
+        err << QString::fromUtf8(e.what()) << '\n';
         return false;
     }
     return true;
+}
+
+// Prints one line per file and returns whether all of them passed.
+bool verifyAll(const QList<Folder> &folders, QTextStream &out)
+{
+    bool allPassed = true;
+    for (const Folder &folder : folders) {
+        for (const pictures::Output &output : folder.outputs) {
+            QStringList problems;
+            const QString summary = output.verify(folder.dir, problems);
+            if (problems.isEmpty()) {
+                out << QStringLiteral("ok   %1: %2\n").arg(output.fileName, summary);
+            } else {
+                out << QStringLiteral("FAIL %1: %2\n")
+                           .arg(output.fileName, problems.join(QStringLiteral("; ")));
+                allPassed = false;
+            }
+        }
+    }
+    out.flush();
+    return allPassed;
 }
 
 } // namespace
@@ -70,42 +96,15 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList positional = parser.positionalArguments();
-    const QString folder =
-        positional.isEmpty() ? QString::fromUtf8(LOTSMAR_RESOURCES_DIR) : positional.constFirst();
-    const QDir iconsFolder(parser.value(iconsOption));
+    const QDir resourcesFolder(positional.isEmpty() ? QString::fromUtf8(LOTSMAR_RESOURCES_DIR)
+                                                    : positional.constFirst());
+    const QList<Folder> folders = {
+        {resourcesFolder, pictures::richtigOutputs() + pictures::falschOutputs() +
+                              pictures::zeigAntwortOutputs() + pictures::windowIconOutputs()},
+        {QDir(parser.value(iconsOption)), appicon::outputs()},
+    };
 
-    if (!parser.isSet(verifyOption)) {
-        // The window's pictures at each scale they come in.
-        const QList<std::pair<QString, QImage (*)(int)>> scalable = {
-            {QStringLiteral("richtig.png"), &pictures::drawRichtig},
-            {QStringLiteral("falsch.png"), &pictures::drawFalsch},
-            {QStringLiteral("zeigantwort.png"), &pictures::drawReveal},
-        };
-        try {
-            for (const auto &[name, draw] : scalable) {
-                for (const int scale : {1, 2}) {
-                    const QString path =
-                        QDir(folder).filePath(pictures::scaledFileName(name, scale));
-                    if (!writePng(draw(scale), path, err))
-                        return 1;
-                }
-            }
-            if (!writePng(pictures::drawIcon(), QDir(folder).filePath(QStringLiteral("lotsmar.png")),
-                          err))
-                return 1;
-            for (const int size : appicon::iconSizes()) {
-                if (!writePng(appicon::drawPng(size), iconsFolder.filePath(appicon::pngName(size)),
-                              err))
-                    return 1;
-            }
-            if (!writeSvg(appicon::drawSvg(), iconsFolder.filePath(appicon::svgName()), err))
-                return 1;
-        } catch (const std::exception &e) {
-            err << QString::fromUtf8(e.what()) << '\n';
-            return 1;
-        }
-    }
-    const bool windowPicturesPassed = pictures::verifyFolder(folder, out);
-    const bool appIconsPassed = pictures::verifyAppIconFolder(iconsFolder.path(), out);
-    return windowPicturesPassed && appIconsPassed ? 0 : 1;
+    if (!parser.isSet(verifyOption) && !drawAll(folders, err))
+        return 1;
+    return verifyAll(folders, out) ? 0 : 1;
 }
