@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace mainwindow {
+
 ImageControl::ImageControl(QWidget *parent) : QWidget(parent) {}
 
 void ImageControl::setPicture(const QImage &picture)
@@ -59,8 +61,8 @@ void ImageControl::updateShown()
 {
     const bool keyed = m_transparent && !m_picture.isNull();
     m_shown = keyed ? withoutKeyColour(m_picture) : m_picture;
-    m_highDpiShown = keyed && !m_highDpiPicture.isNull() ? withoutKeyColour(m_highDpiPicture)
-                                                         : m_highDpiPicture;
+    m_highDpiShown =
+        keyed && !m_highDpiPicture.isNull() ? withoutKeyColour(m_highDpiPicture) : m_highDpiPicture;
 }
 
 void ImageControl::paintEvent(QPaintEvent *)
@@ -327,3 +329,5 @@ void ToolBar::paintEvent(QPaintEvent *event)
     painter.setPen(palette().color(QPalette::Light));
     painter.drawLine(0, 1, width() - 1, 1);
 }
+
+} // namespace mainwindow

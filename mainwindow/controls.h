@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace mainwindow {
+
 // The small controls the form is made of, where a plain Qt widget does not behave as the
 // window needs.
 
@@ -165,3 +167,5 @@ protected:
 private:
     std::vector<QWidget *> m_items;
 };
+
+} // namespace mainwindow

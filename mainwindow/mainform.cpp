@@ -28,6 +28,8 @@
 #include <memory>
 #include <utility>
 
+namespace mainwindow {
+
 namespace {
 
 const QColor Silver(192, 192, 192);
@@ -588,3 +590,5 @@ bool TMainForm::quizKey(QObject *receiver, QKeyEvent *event)
     }
     return !toReceiver;
 }
+
+} // namespace mainwindow

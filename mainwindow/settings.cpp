@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <optional>
 
+namespace mainwindow {
+
 namespace {
 
 const std::string Section = "Einstellung";
@@ -89,3 +91,5 @@ void TMainForm::SaveSettings()
         Section, "Groesse", std::to_string(outerWidth()) + "x" + std::to_string(outerHeight()),
         IniFileName);
 }
+
+} // namespace mainwindow

@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+using mainwindow::TMainForm;
+
 namespace fs = std::filesystem;
 
 // Readable failure messages for the values the table compares.

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+using mainwindow::TMainForm;
+
 namespace {
 
 void AddGroups(const LibraryFixture &library)
