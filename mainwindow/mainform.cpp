@@ -7,6 +7,7 @@
 #include "platform/displaytext.h"
 #include "platform/errorbox.h"
 #include "resources/resources.h"
+#include "signlib/savedsettings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -339,7 +340,7 @@ void TMainForm::FormCreate()
 {
     qApp->installEventFilter(this);
     m_library.DetermineBaseDir();
-    IniFileName = m_library.BaseDir + "Lotsmar.ini";
+    IniFileName = m_library.BaseDir + signlib::SettingsFileName;
     ApplySavedSize();
     const std::string message = m_library.CheckGroupFolders();
     if (!message.empty()) {
