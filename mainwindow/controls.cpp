@@ -12,6 +12,22 @@
 
 namespace mainwindow {
 
+void ClickTracker::press(const QWidget *control, const QMouseEvent *event)
+{
+    // Presses that a child ignores arrive at its parent too; only the control's own surface
+    // counts.
+    m_pressed = event->button() == Qt::LeftButton && !control->childAt(event->position().toPoint());
+}
+
+bool ClickTracker::release(const QWidget *control, const QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    const bool click = m_pressed && event->button() == Qt::LeftButton &&
+                       control->rect().contains(at) && !control->childAt(at);
+    m_pressed = false;
+    return click;
+}
+
 ImageControl::ImageControl(QWidget *parent) : QWidget(parent) {}
 
 void ImageControl::setPicture(const QImage &picture)
@@ -81,15 +97,12 @@ void ImageControl::paintEvent(QPaintEvent *)
 
 void ImageControl::mousePressEvent(QMouseEvent *event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
+    m_click.press(this, event);
 }
 
 void ImageControl::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (click)
+    if (m_click.release(this, event))
         Q_EMIT clicked();
 }
 
@@ -117,17 +130,12 @@ void Panel::paintEvent(QPaintEvent *event)
 
 void Panel::mousePressEvent(QMouseEvent *event)
 {
-    // Presses that a child ignores arrive here too; only the panel's own surface counts.
-    m_pressed = event->button() == Qt::LeftButton && !childAt(event->position().toPoint());
+    m_click.press(this, event);
 }
 
 void Panel::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint()) &&
-                       !childAt(event->position().toPoint());
-    m_pressed = false;
-    if (click)
+    if (m_click.release(this, event))
         Q_EMIT clicked();
 }
 

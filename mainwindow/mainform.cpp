@@ -149,23 +149,22 @@ void TMainForm::createControls()
     Image1->setAutoSize(true);
     m_anchors.add(Image1, Anchors::Left | Anchors::Top | Anchors::Right, true);
 
-    Label1 = new Label(QStringLiteral("Was bedeutet dieses Schild?"), Panel1);
-    name(Label1, "Label1");
-    Label1->setFont(bold16);
-    SetColour(Label1, QPalette::WindowText, Qt::black);
-    SetColour(Label1, QPalette::Window, Qt::white);
-    Label1->setCaption(Label1->text());
-    Label1->move(240, 5);
-    m_anchors.add(Label1, Anchors::Top, true);
-
-    Label2 = new Label(QStringLiteral("Klicken Sie hier auf die richtige Antwort:"), Panel1);
-    name(Label2, "Label2");
-    Label2->setFont(bold16);
-    SetColour(Label2, QPalette::WindowText, Qt::black);
-    SetColour(Label2, QPalette::Window, Qt::white);
-    Label2->setCaption(Label2->text());
-    Label2->move(215, 166);
-    m_anchors.add(Label2, Anchors::Top, true);
+    // The quiz view's two captions: bold black on white, sized to their text once the font is
+    // set.
+    const auto addCaption = [&](const char *objectName, const QString &text, QPoint at) {
+        auto *label = new Label(text, Panel1);
+        name(label, objectName);
+        label->setFont(bold16);
+        SetColour(label, QPalette::WindowText, Qt::black);
+        SetColour(label, QPalette::Window, Qt::white);
+        label->setCaption(label->text());
+        label->move(at);
+        m_anchors.add(label, Anchors::Top, true);
+        return label;
+    };
+    Label1 = addCaption("Label1", QStringLiteral("Was bedeutet dieses Schild?"), {240, 5});
+    Label2 = addCaption("Label2", QStringLiteral("Klicken Sie hier auf die richtige Antwort:"),
+                        {215, 166});
 
     ListBox1 = new AnswerListBox(Panel1);
     name(ListBox1, "ListBox1");
@@ -196,25 +195,24 @@ void TMainForm::createControls()
     Panel2->hide();
     m_anchors.add(Panel2, Anchors::Left | Anchors::Top | Anchors::Right);
 
-    RichtigImage = new ImageControl(Panel2);
-    name(RichtigImage, "RichtigImage");
-    RichtigImage->setAutoSize(true);
-    RichtigImage->setTransparent(true);
-    RichtigImage->setPicture(QImage(QStringLiteral(":/richtig.png")));
-    RichtigImage->setHighDpiPicture(HighDpiPicture(QStringLiteral(":/richtig@2x.png")));
-    RichtigImage->move(377, 76);
-    RichtigImage->hide();
-    m_anchors.add(RichtigImage, Anchors::Left | Anchors::Top, true);
-
-    FalschImage = new ImageControl(Panel2);
-    name(FalschImage, "FalschImage");
-    FalschImage->setAutoSize(true);
-    FalschImage->setTransparent(true);
-    FalschImage->setPicture(QImage(QStringLiteral(":/falsch.png")));
-    FalschImage->setHighDpiPicture(HighDpiPicture(QStringLiteral(":/falsch@2x.png")));
-    FalschImage->move(72, 76);
-    FalschImage->hide();
-    m_anchors.add(FalschImage, Anchors::Left | Anchors::Top, true);
+    // The verdict's two pictures, hidden until an answer is judged.
+    const auto addVerdictImage = [&](const char *objectName, const QString &picture,
+                                     const QString &highDpiPicture, QPoint at) {
+        auto *image = new ImageControl(Panel2);
+        name(image, objectName);
+        image->setAutoSize(true);
+        image->setTransparent(true);
+        image->setPicture(QImage(picture));
+        image->setHighDpiPicture(HighDpiPicture(highDpiPicture));
+        image->move(at);
+        image->hide();
+        m_anchors.add(image, Anchors::Left | Anchors::Top, true);
+        return image;
+    };
+    RichtigImage = addVerdictImage("RichtigImage", QStringLiteral(":/richtig.png"),
+                                   QStringLiteral(":/richtig@2x.png"), {377, 76});
+    FalschImage = addVerdictImage("FalschImage", QStringLiteral(":/falsch.png"),
+                                  QStringLiteral(":/falsch@2x.png"), {72, 76});
 
     Memo2 = new QTextEdit(Panel2);
     name(Memo2, "Memo2");
