@@ -9,7 +9,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("de.lotsmar.Lotsmar"));
     platform::CloseOnTerminationSignals();
     {
-        TMainForm mainForm;
+        mainwindow::TMainForm mainForm;
         if (mainForm.startupFailed())
             return 0;
         platform::SetMainWindowToClose(&mainForm);

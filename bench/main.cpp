@@ -36,6 +36,8 @@
 #include <thread>
 #include <vector>
 
+using mainwindow::TMainForm;
+
 namespace {
 
 namespace fs = std::filesystem;

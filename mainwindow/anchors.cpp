@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace mainwindow {
+
 namespace {
 
 // One axis: position and extent of a control in a parent whose extent changes.
@@ -65,3 +67,5 @@ void Anchors::parentResized(QWidget *parent, QSize oldSize)
         parentResized(entry.control, childOld);
     }
 }
+
+} // namespace mainwindow

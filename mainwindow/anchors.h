@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace mainwindow {
+
 // Keeps controls in place by their anchors when their parent changes size:
 // - anchored on both sides of an axis, both distances stay and the control stretches;
 // - on the far side only, the distance to that edge stays and the control moves;
@@ -42,3 +44,5 @@ private:
     };
     std::vector<Entry> m_entries;
 };
+
+} // namespace mainwindow

@@ -10,6 +10,24 @@
 
 #include <algorithm>
 
+namespace mainwindow {
+
+void ClickTracker::press(const QWidget *control, const QMouseEvent *event)
+{
+    // Presses that a child ignores arrive at its parent too; only the control's own surface
+    // counts.
+    m_pressed = event->button() == Qt::LeftButton && !control->childAt(event->position().toPoint());
+}
+
+bool ClickTracker::release(const QWidget *control, const QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    const bool click = m_pressed && event->button() == Qt::LeftButton &&
+                       control->rect().contains(at) && !control->childAt(at);
+    m_pressed = false;
+    return click;
+}
+
 ImageControl::ImageControl(QWidget *parent) : QWidget(parent) {}
 
 void ImageControl::setPicture(const QImage &picture)
@@ -59,8 +77,8 @@ void ImageControl::updateShown()
 {
     const bool keyed = m_transparent && !m_picture.isNull();
     m_shown = keyed ? withoutKeyColour(m_picture) : m_picture;
-    m_highDpiShown = keyed && !m_highDpiPicture.isNull() ? withoutKeyColour(m_highDpiPicture)
-                                                         : m_highDpiPicture;
+    m_highDpiShown =
+        keyed && !m_highDpiPicture.isNull() ? withoutKeyColour(m_highDpiPicture) : m_highDpiPicture;
 }
 
 void ImageControl::paintEvent(QPaintEvent *)
@@ -79,15 +97,12 @@ void ImageControl::paintEvent(QPaintEvent *)
 
 void ImageControl::mousePressEvent(QMouseEvent *event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
+    m_click.press(this, event);
 }
 
 void ImageControl::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (click)
+    if (m_click.release(this, event))
         Q_EMIT clicked();
 }
 
@@ -115,17 +130,12 @@ void Panel::paintEvent(QPaintEvent *event)
 
 void Panel::mousePressEvent(QMouseEvent *event)
 {
-    // Presses that a child ignores arrive here too; only the panel's own surface counts.
-    m_pressed = event->button() == Qt::LeftButton && !childAt(event->position().toPoint());
+    m_click.press(this, event);
 }
 
 void Panel::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint()) &&
-                       !childAt(event->position().toPoint());
-    m_pressed = false;
-    if (click)
+    if (m_click.release(this, event))
         Q_EMIT clicked();
 }
 
@@ -327,3 +337,5 @@ void ToolBar::paintEvent(QPaintEvent *event)
     painter.setPen(palette().color(QPalette::Light));
     painter.drawLine(0, 1, width() - 1, 1);
 }
+
+} // namespace mainwindow

@@ -9,8 +9,23 @@
 
 #include <vector>
 
+namespace mainwindow {
+
 // The small controls the form is made of, where a plain Qt widget does not behave as the
 // window needs.
+
+// Tells a click on a control's own surface: a left-button press and its release, both on the
+// control and on none of its child controls.
+class ClickTracker
+{
+public:
+    void press(const QWidget *control, const QMouseEvent *event);
+    // True when the release completes a click.
+    bool release(const QWidget *control, const QMouseEvent *event);
+
+private:
+    bool m_pressed = false;
+};
 
 // A picture shown 1:1 from its top-left corner. With autoSize it takes the picture's size; when
 // transparent, the pixels of the bottom-left pixel's colour are not drawn. On a screen of a
@@ -49,7 +64,7 @@ private:
     QImage m_highDpiShown;
     bool m_autoSize = false;
     bool m_transparent = false;
-    bool m_pressed = false;
+    ClickTracker m_click;
 };
 
 // A panel that reports clicks on its own surface only, not on its child controls, and can show
@@ -74,7 +89,7 @@ protected:
 
 private:
     QString m_caption;
-    bool m_pressed = false;
+    ClickTracker m_click;
 };
 
 // A one-line label that sizes itself to its caption and swallows clicks.
@@ -165,3 +180,5 @@ protected:
 private:
     std::vector<QWidget *> m_items;
 };
+
+} // namespace mainwindow

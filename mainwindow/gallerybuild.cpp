@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace mainwindow {
+
 namespace {
 
 // Progress is drawn at most this often: more would not be seen, and a rebuild from finished
@@ -128,3 +130,5 @@ void TMainForm::ComboBox1Change()
     ScrollBox1->resize(outerWidth() - 55, ScrollBox1->height());
     ScrollBox1->setPosition(0);
 }
+
+} // namespace mainwindow

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QWindowStateChangeEvent>
 
+namespace mainwindow {
+
 void TMainForm::centre(QWidget *control, int offset)
 {
     control->move(Panel2->x() + Panel2->width() / 2 - control->width() / 2 - offset, control->y());
@@ -82,3 +84,5 @@ void TMainForm::changeEvent(QEvent *event)
     }
     QWidget::changeEvent(event);
 }
+
+} // namespace mainwindow

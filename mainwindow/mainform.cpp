@@ -1,18 +1,15 @@
 #include "mainwindow/mainform.h"
 
-#include "gallery/grid.h"
 #include "gallery/thumbnailcontrol.h"
 #include "gallery/tilestore.h"
 #include "mainwindow/controls.h"
 #include "platform/displaytext.h"
 #include "platform/errorbox.h"
 #include "resources/resources.h"
+#include "signlib/savedsettings.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,12 +18,13 @@
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
-#include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
 #include <memory>
 #include <utility>
+
+namespace mainwindow {
 
 namespace {
 
@@ -151,23 +149,22 @@ void TMainForm::createControls()
     Image1->setAutoSize(true);
     m_anchors.add(Image1, Anchors::Left | Anchors::Top | Anchors::Right, true);
 
-    Label1 = new Label(QStringLiteral("Was bedeutet dieses Schild?"), Panel1);
-    name(Label1, "Label1");
-    Label1->setFont(bold16);
-    SetColour(Label1, QPalette::WindowText, Qt::black);
-    SetColour(Label1, QPalette::Window, Qt::white);
-    Label1->setCaption(Label1->text());
-    Label1->move(240, 5);
-    m_anchors.add(Label1, Anchors::Top, true);
-
-    Label2 = new Label(QStringLiteral("Klicken Sie hier auf die richtige Antwort:"), Panel1);
-    name(Label2, "Label2");
-    Label2->setFont(bold16);
-    SetColour(Label2, QPalette::WindowText, Qt::black);
-    SetColour(Label2, QPalette::Window, Qt::white);
-    Label2->setCaption(Label2->text());
-    Label2->move(215, 166);
-    m_anchors.add(Label2, Anchors::Top, true);
+    // The quiz view's two captions: bold black on white, sized to their text once the font is
+    // set.
+    const auto addCaption = [&](const char *objectName, const QString &text, QPoint at) {
+        auto *label = new Label(text, Panel1);
+        name(label, objectName);
+        label->setFont(bold16);
+        SetColour(label, QPalette::WindowText, Qt::black);
+        SetColour(label, QPalette::Window, Qt::white);
+        label->setCaption(label->text());
+        label->move(at);
+        m_anchors.add(label, Anchors::Top, true);
+        return label;
+    };
+    Label1 = addCaption("Label1", QStringLiteral("Was bedeutet dieses Schild?"), {240, 5});
+    Label2 = addCaption("Label2", QStringLiteral("Klicken Sie hier auf die richtige Antwort:"),
+                        {215, 166});
 
     ListBox1 = new AnswerListBox(Panel1);
     name(ListBox1, "ListBox1");
@@ -198,25 +195,24 @@ void TMainForm::createControls()
     Panel2->hide();
     m_anchors.add(Panel2, Anchors::Left | Anchors::Top | Anchors::Right);
 
-    RichtigImage = new ImageControl(Panel2);
-    name(RichtigImage, "RichtigImage");
-    RichtigImage->setAutoSize(true);
-    RichtigImage->setTransparent(true);
-    RichtigImage->setPicture(QImage(QStringLiteral(":/richtig.png")));
-    RichtigImage->setHighDpiPicture(HighDpiPicture(QStringLiteral(":/richtig@2x.png")));
-    RichtigImage->move(377, 76);
-    RichtigImage->hide();
-    m_anchors.add(RichtigImage, Anchors::Left | Anchors::Top, true);
-
-    FalschImage = new ImageControl(Panel2);
-    name(FalschImage, "FalschImage");
-    FalschImage->setAutoSize(true);
-    FalschImage->setTransparent(true);
-    FalschImage->setPicture(QImage(QStringLiteral(":/falsch.png")));
-    FalschImage->setHighDpiPicture(HighDpiPicture(QStringLiteral(":/falsch@2x.png")));
-    FalschImage->move(72, 76);
-    FalschImage->hide();
-    m_anchors.add(FalschImage, Anchors::Left | Anchors::Top, true);
+    // The verdict's two pictures, hidden until an answer is judged.
+    const auto addVerdictImage = [&](const char *objectName, const QString &picture,
+                                     const QString &highDpiPicture, QPoint at) {
+        auto *image = new ImageControl(Panel2);
+        name(image, objectName);
+        image->setAutoSize(true);
+        image->setTransparent(true);
+        image->setPicture(QImage(picture));
+        image->setHighDpiPicture(HighDpiPicture(highDpiPicture));
+        image->move(at);
+        image->hide();
+        m_anchors.add(image, Anchors::Left | Anchors::Top, true);
+        return image;
+    };
+    RichtigImage = addVerdictImage("RichtigImage", QStringLiteral(":/richtig.png"),
+                                   QStringLiteral(":/richtig@2x.png"), {377, 76});
+    FalschImage = addVerdictImage("FalschImage", QStringLiteral(":/falsch.png"),
+                                  QStringLiteral(":/falsch@2x.png"), {72, 76});
 
     Memo2 = new QTextEdit(Panel2);
     name(Memo2, "Memo2");
@@ -337,7 +333,7 @@ void TMainForm::FormCreate()
 {
     qApp->installEventFilter(this);
     m_library.DetermineBaseDir();
-    IniFileName = m_library.BaseDir + "Lotsmar.ini";
+    IniFileName = m_library.BaseDir + signlib::SettingsFileName;
     ApplySavedSize();
     const std::string message = m_library.CheckGroupFolders();
     if (!message.empty()) {
@@ -431,160 +427,4 @@ void TMainForm::resizeEvent(QResizeEvent *)
     FormResize();
 }
 
-void TMainForm::turnWheel(int delta)
-{
-    // The window gets one step for every 120 units turned in one direction.
-    if ((delta > 0) != (m_wheelDelta > 0))
-        m_wheelDelta = 0;
-    m_wheelDelta += delta;
-    while (m_wheelDelta >= 120) {
-        m_wheelDelta -= 120;
-        FormMouseWheelUp();
-    }
-    while (m_wheelDelta <= -120) {
-        m_wheelDelta += 120;
-        FormMouseWheelDown();
-    }
-}
-
-void TMainForm::FormMouseWheelDown()
-{
-    if (ScrollBox1->isHidden())
-        return;
-    ScrollBox1->setPosition(ScrollBox1->position() + gallery::LineStep);
-}
-
-void TMainForm::FormMouseWheelUp()
-{
-    if (ScrollBox1->isHidden())
-        return;
-    ScrollBox1->setPosition(ScrollBox1->position() - gallery::LineStep);
-}
-
-bool TMainForm::eventFilter(QObject *watched, QEvent *event)
-{
-    return AppMessage(watched, event);
-}
-
-bool TMainForm::belongsToWindow(QObject *object) const
-{
-    auto *widget = qobject_cast<QWidget *>(object);
-    return widget && widget->window() == this;
-}
-
-bool TMainForm::AppMessage(QObject *receiver, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::KeyRelease:
-        m_keyPressHandled = false;
-        return false;
-    case QEvent::ShortcutOverride:
-        m_keyPressHandled = false;
-        // No shortcut acts in the gallery view: every key is the gallery's.
-        if (m_shown && !ScrollBox1->isHidden() && belongsToWindow(receiver) &&
-            !IsSystemKey(static_cast<QKeyEvent *>(event))) {
-            event->accept();
-            return true;
-        }
-        return false;
-    case QEvent::Wheel:
-        if (!m_shown || !belongsToWindow(receiver))
-            return false;
-        if (!ScrollBox1->isHidden()) {
-            // Over any control the wheel scrolls the gallery by the window's step, and that
-            // is all it does: the group selector keeps its group, the scroll bar adds nothing.
-            turnWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
-            return true;
-        }
-        // The group changes by a choice from the selector's list only.
-        return receiver == ComboBox1;
-    case QEvent::FocusIn:
-        if (m_shown && ScrollBox1->isHidden() && belongsToWindow(receiver))
-            quizFocusIn(receiver, static_cast<QFocusEvent *>(event));
-        return false;
-    case QEvent::KeyPress:
-        break;
-    default:
-        return false;
-    }
-    // Other windows of the program, such as message boxes, get their keys as usual.
-    if (!m_shown || !belongsToWindow(receiver))
-        return false;
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (IsSystemKey(key))
-        return false;
-    // A key press that a control leaves is offered to its parents too; act on it once.
-    if (m_keyPressHandled)
-        return !ScrollBox1->isHidden();
-    m_keyPressHandled = true;
-    if (!ScrollBox1->isHidden())
-        return galleryKey(key);
-    return quizKey(receiver, key);
-}
-
-bool TMainForm::IsSystemKey(const QKeyEvent *event)
-{
-    return event->modifiers().testFlag(Qt::AltModifier) || event->key() == Qt::Key_F10 ||
-           event->key() == Qt::Key_Alt;
-}
-
-bool TMainForm::galleryKey(QKeyEvent *event)
-{
-    ScrollBox1->setFocus();
-    if (const auto position =
-            gallery::KeyScrollPosition(event->key(), ScrollBox1->position(), ScrollBox1->range()))
-        ScrollBox1->setPosition(*position);
-    return true;
-}
-
-void TMainForm::quizFocusIn(QObject *receiver, const QFocusEvent *event)
-{
-    switch (event->reason()) {
-    case Qt::MouseFocusReason:
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-        m_userFocus = qobject_cast<QWidget *>(receiver);
-        break;
-    case Qt::ActiveWindowFocusReason:
-    case Qt::PopupFocusReason:
-        // The focus returns to where it was.
-        break;
-    default:
-        m_userFocus = nullptr;
-        break;
-    }
-}
-
-bool TMainForm::quizKey(QObject *receiver, QKeyEvent *event)
-{
-    const int key = event->key();
-    // A key goes on to the control that has the focus only where the focus stands for it:
-    // Space on the reveal button, other keys on the list, or on a control that the user chose
-    // in this view, except a push button, which takes no key but Space. Elsewhere (the window
-    // itself right after the opening, a control the focus was passed to) the key only moves
-    // the focus.
-    const bool toReceiver =
-        key == Qt::Key_Space ? receiver == ZeigDieAntwortBtn
-                             : receiver == ListBox1 || (receiver == m_userFocus &&
-                                                        !qobject_cast<QAbstractButton *>(receiver));
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        // Enter goes to the focused push button, which is made the reveal button.
-        ZeigDieAntwortBtn->setFocus();
-        ZeigDieAntwortBtnClick();
-        return true;
-    }
-    if (key == Qt::Key_Space) {
-        ZeigDieAntwortBtn->setFocus();
-        return !toReceiver;
-    }
-    ListBox1->setFocus();
-    if (key == Qt::Key_F1) {
-        HilfeBtnClick();
-        return true;
-    }
-    if (key == Qt::Key_Backspace) {
-        ZurueckBtnClick();
-        return true;
-    }
-    return !toReceiver;
-}
+} // namespace mainwindow

@@ -22,6 +22,12 @@ class QStatusBar;
 class QTextEdit;
 class QTimer;
 
+namespace gallery {
+class ThumbnailControl;
+}
+
+namespace mainwindow {
+
 class AnswerListBox;
 class ImageControl;
 class Label;
@@ -29,10 +35,6 @@ class Panel;
 class ScrollBox;
 class ToolBar;
 class ToolSeparator;
-
-namespace gallery {
-class ThumbnailControl;
-}
 
 // The program's one window: the gallery of a sign group and the quiz view for one sign.
 class TMainForm : public QWidget
@@ -180,3 +182,5 @@ private:
     bool MaximizedByCommand = false;
     bool SizeIsMaximized = false;
 };
+
+} // namespace mainwindow

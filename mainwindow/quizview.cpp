@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <malloc.h>
 
+namespace mainwindow {
+
 void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseButton button)
 {
     const std::size_t index = std::size_t(sender->tag());
@@ -229,3 +231,5 @@ void TMainForm::HilfeBtnClick()
 {
     platform::OpenDocument(m_library.BaseDir + "Lotsmar-Hilfe.pdf");
 }
+
+} // namespace mainwindow

@@ -3,29 +3,12 @@
 #include "gallery/thumbnail.h"
 #include "mainwindow/controls.h"
 #include "platform/profile.h"
-#include "signlib/platformerror.h"
-#include "signlib/text.h"
+#include "signlib/savedsettings.h"
 
 #include <QComboBox>
 #include <QScreen>
 
-#include <algorithm>
-#include <optional>
-
-namespace {
-
-const std::string Section = "Einstellung";
-
-std::optional<int> ToInt(const std::string &text)
-{
-    try {
-        return signlib::StrToInt(text);
-    } catch (const signlib::PlatformError &) {
-        return std::nullopt;
-    }
-}
-
-} // namespace
+namespace mainwindow {
 
 int TMainForm::minimumOuterHeight() const
 {
@@ -43,35 +26,21 @@ int TMainForm::minimumOuterHeight() const
 // zero or a negative size) is replaced by the limited size at the end.
 void TMainForm::ApplySavedSize()
 {
-    const std::string size = platform::GetPrivateProfileString(Section, "Groesse", IniFileName);
-    if (size.empty())
-        return;
-    const std::size_t x = size.find('x');
-    const std::string widthText = x == std::string::npos ? std::string() : size.substr(0, x);
-    const std::string heightText = x == std::string::npos ? std::string() : size.substr(x + 1, 5);
-    const auto width = ToInt(widthText);
-    const auto height = ToInt(heightText);
-    if (!width || !height)
-        return;
     const QSize available = screen()->availableGeometry().size();
-    const int lowestHeight = minimumOuterHeight();
-    const auto limited = [](int value, int lowest, int highest) {
-        return std::max(lowest, std::min(value, highest));
-    };
-    setOuterWidth(limited(*width, MinimumOuterWidth, available.width()));
-    setOuterHeight(limited(*height, lowestHeight, available.height()));
+    const auto size = signlib::savedOuterSize(
+        platform::GetPrivateProfileString(signlib::SettingsSection, signlib::SizeKey, IniFileName),
+        {MinimumOuterWidth, minimumOuterHeight()}, {available.width(), available.height()});
+    if (!size)
+        return;
+    setOuterWidth(size->width);
+    setOuterHeight(size->height);
 }
 
 void TMainForm::ApplySavedGroup()
 {
-    const std::string group = platform::GetPrivateProfileString(Section, "Auswahl", IniFileName);
-    if (group.empty())
-        return;
-    const auto index = ToInt(group);
-    if (!index)
-        return;
-    // Entries beyond the list select the first; negative ones select none.
-    ComboBox1->setCurrentIndex(*index >= ComboBox1->count() ? 0 : *index < 0 ? -1 : *index);
+    const std::string group =
+        platform::GetPrivateProfileString(signlib::SettingsSection, signlib::GroupKey, IniFileName);
+    ComboBox1->setCurrentIndex(signlib::savedGroupIndex(group, ComboBox1->count()));
     m_comboIndex = ComboBox1->currentIndex();
 }
 
@@ -81,11 +50,13 @@ void TMainForm::SaveSettings()
     // selection would lose the stored one.
     if (FirstPaint)
         return;
-    platform::WritePrivateProfileString(Section, "Auswahl",
+    platform::WritePrivateProfileString(signlib::SettingsSection, signlib::GroupKey,
                                         std::to_string(ComboBox1->currentIndex()), IniFileName);
     if (MaximizedByCommand)
         return;
-    platform::WritePrivateProfileString(
-        Section, "Groesse", std::to_string(outerWidth()) + "x" + std::to_string(outerHeight()),
-        IniFileName);
+    platform::WritePrivateProfileString(signlib::SettingsSection, signlib::SizeKey,
+                                        signlib::storedSizeText({outerWidth(), outerHeight()}),
+                                        IniFileName);
 }
+
+} // namespace mainwindow

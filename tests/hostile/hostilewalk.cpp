@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+using mainwindow::TMainForm;
+
 // Readable failure messages for the values the walk compares.
 void PrintTo(const QSize &size, std::ostream *out)
 {

@@ -123,7 +123,7 @@ void TurnWheel(QWidget *over, int delta, QPoint at)
     qApp->notify(target, &wheel);
 }
 
-void ShowUntilFirstPaint(TMainForm &form)
+void ShowUntilFirstPaint(mainwindow::TMainForm &form)
 {
     form.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.firstPaintDone(); }));
@@ -131,7 +131,7 @@ void ShowUntilFirstPaint(TMainForm &form)
 
 void ShownFormTest::ShowForm()
 {
-    m_form = std::make_unique<TMainForm>();
+    m_form = std::make_unique<mainwindow::TMainForm>();
     ShowUntilFirstPaint(*m_form);
 }
 

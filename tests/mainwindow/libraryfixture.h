@@ -52,7 +52,7 @@ void AnswerNextMessageBox(int key, std::string *text = nullptr);
 void TurnWheel(QWidget *over, int delta, QPoint at = {});
 
 // Shows the window and waits until its first paint has built the gallery.
-void ShowUntilFirstPaint(TMainForm &form);
+void ShowUntilFirstPaint(mainwindow::TMainForm &form);
 
 // A test with a sign library in the working folder and the window shown over it: SetUp fills
 // m_library, then calls ShowForm.
@@ -62,8 +62,8 @@ protected:
     void ShowForm();
     // Shows the window over group 0 with these pictures and catalogue, group 1 with one sign.
     void ShowFormWith(const std::vector<std::string> &pictures, const std::string &catalogue);
-    TMainForm &form() { return *m_form; }
+    mainwindow::TMainForm &form() { return *m_form; }
 
     LibraryFixture m_library;
-    std::unique_ptr<TMainForm> m_form;
+    std::unique_ptr<mainwindow::TMainForm> m_form;
 };

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+using mainwindow::Panel;
+using mainwindow::TMainForm;
+
 namespace {
 
 struct ControlCase

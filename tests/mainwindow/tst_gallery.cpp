@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+using mainwindow::TMainForm;
+
 namespace {
 
 void AddPictures(const LibraryFixture &library, int group, int count)

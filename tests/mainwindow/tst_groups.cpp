@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+using mainwindow::AnswerListBox;
+using mainwindow::TMainForm;
+
 namespace {
 
 const QString Uebungen = QStringLiteral("Übungen");

@@ -21,6 +21,9 @@
 
 #include <algorithm>
 
+using mainwindow::ImageControl;
+using mainwindow::TMainForm;
+
 namespace {
 
 QRgb Pattern(int x, int y)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using mainwindow::TMainForm;
+
 namespace {
 
 class Layout : public ShownFormTest

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+using mainwindow::AnswerListBox;
+
 namespace {
 
 const QColor RightColour(198, 255, 198);

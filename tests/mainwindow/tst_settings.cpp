@@ -10,18 +10,26 @@
 #include "signlib/signlibrary.h"
 #include "support/jpegfiles.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+using mainwindow::TMainForm;
 
 namespace {
 
@@ -31,6 +39,18 @@ void AddGroups(const LibraryFixture &library)
         library.AddPicture(group, "101.jpg");
         library.WriteCatalogue(group, "101\tEins\r\n");
     }
+}
+
+// Every file and folder below folder, by its path relative to it, folders with a trailing "/".
+std::vector<std::string> FolderListing(const std::string &folder)
+{
+    std::vector<std::string> listing;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
+        listing.push_back(std::filesystem::relative(entry.path(), folder).string() +
+                          (entry.is_directory() ? "/" : ""));
+    }
+    std::sort(listing.begin(), listing.end());
+    return listing;
 }
 
 } // namespace
@@ -55,6 +75,7 @@ constexpr int Smallest = -2; // the least height that shows the gallery's first 
 
 struct SizeCase
 {
+    const char *name;
     const char *stored;
     int width;
     int height;
@@ -63,9 +84,10 @@ struct SizeCase
 class SavedSize : public ::testing::TestWithParam<SizeCase>
 {};
 
-// The stored size, limited to the screen and to a height that shows the tool bar, the group
-// selector and one row of the gallery; the window opens wholly on the screen and stores the
-// size it opened with.
+// The stored size arrives in the window, limited to the screen and to a height that shows the
+// tool bar, the group selector and one row of the gallery; the window opens wholly on the
+// screen and stores the size it opened with. The rules of the text and the ranges are
+// signlib's (SavedOuterSize there); these rows are the window's part of them.
 TEST_P(SavedSize, GivesTheWindowItsOuterSizeOnTheScreen)
 {
     const SizeCase &c = GetParam();
@@ -101,21 +123,20 @@ TEST_P(SavedSize, GivesTheWindowItsOuterSizeOnTheScreen)
 
 INSTANTIATE_TEST_SUITE_P(
     , SavedSize,
-    ::testing::Values(SizeCase{"769x713", 769, 713}, SizeCase{"700x600", 700, 600},
-                      SizeCase{"780x1234567", 780, Screen}, SizeCase{"  780x$1F4", 780, 500},
-                      SizeCase{"500x400", 560, 400},
+    ::testing::Values(SizeCase{"Smaller", "700x600", 700, 600},
+                      SizeCase{"TallerThanTheScreen", "780x1234567", 780, Screen},
                       // Out of range: limited before it is applied.
-                      SizeCase{"2147483647x99999", Screen, Screen},
-                      SizeCase{"-2147483648x500", 560, 500}, SizeCase{"0x0", 560, Smallest},
-                      SizeCase{"-50x-50", 560, Smallest},
-                      SizeCase{"600x-2147483648", 600, Smallest},
+                      SizeCase{"LargestNumbers", "2147483647x99999", Screen, Screen},
+                      SizeCase{"Zero", "0x0", 560, Smallest},
+                      SizeCase{"Negative", "-50x-50", 560, Smallest},
+                      SizeCase{"SmallestHeight", "600x-2147483648", 600, Smallest},
                       // Not two numbers: ignored as if missing.
-                      SizeCase{"769X713", 769, 713}, SizeCase{"x713", 769, 713},
-                      SizeCase{"769", 769, 713}, SizeCase{"800x600x", 769, 713},
-                      SizeCase{"800x60a", 769, 713}, SizeCase{"800 x 600", 769, 713}));
+                      SizeCase{"LetterInTheHeight", "800x60a", 769, 713}),
+    [](const ::testing::TestParamInfo<SizeCase> &info) { return std::string(info.param.name); });
 
 struct GroupCase
 {
+    const char *name;
     const char *stored;
     int selected;
 };
@@ -123,6 +144,8 @@ struct GroupCase
 class SavedGroup : public ::testing::TestWithParam<GroupCase>
 {};
 
+// The stored group arrives in the selector and its gallery is built, or none is. The rules of
+// the text and the range are signlib's (SavedGroupIndex there).
 TEST_P(SavedGroup, SelectsTheStoredEntry)
 {
     const GroupCase &c = GetParam();
@@ -139,11 +162,12 @@ TEST_P(SavedGroup, SelectsTheStoredEntry)
 }
 
 INSTANTIATE_TEST_SUITE_P(, SavedGroup,
-                         ::testing::Values(GroupCase{"0", 0}, GroupCase{"1", 1}, GroupCase{"7", 0},
-                                           GroupCase{"-1", -1}, GroupCase{"-5", -1},
-                                           GroupCase{"$1", 1}, GroupCase{"eins", 0},
-                                           GroupCase{" 1 ", 1}, GroupCase{"1a", 0},
-                                           GroupCase{"", 0}));
+                         // Blanks around the value are the file's, not the value's.
+                         ::testing::Values(GroupCase{"SecondWithBlanks", " 1 ", 1},
+                                           GroupCase{"None", "-1", -1}),
+                         [](const ::testing::TestParamInfo<GroupCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Settings, NoGroupSelectedIsStoredAndPickingOneBuildsItsGallery)
 {
@@ -209,16 +233,39 @@ INSTANTIATE_TEST_SUITE_P(, MissingGroupFolder,
                          ::testing::Values(MissingFolderCase{{}, 1}, MissingFolderCase{{0}, 1},
                                            MissingFolderCase{{1}, 0}));
 
-TEST(Settings, AFolderThatCannotBeWrittenEndsTheRunNormally)
+// A settings file that is a folder cannot be read or written: the window opens as designed, and
+// at the end the folder and what it holds stay as they were, nothing is written beside it, and
+// the run ends without a message.
+TEST(Settings, AFolderInPlaceOfTheFileStaysAsItWasAndTheRunEndsNormally)
 {
     LibraryFixture library;
     AddGroups(library);
-    std::filesystem::create_directory(library.Base() + "Lotsmar.ini");
+    const std::string folder = library.Base() + "Lotsmar.ini";
+    std::filesystem::create_directory(folder);
+    testsupport::WriteText(folder + "/Auswahl", "1");
+    const std::vector<std::string> before = FolderListing(library.Base());
+    // Answers any message box, so that one fails the test instead of blocking it.
+    std::vector<std::string> messages;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&messages] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            messages.push_back(box->text().toStdString());
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    watch.start(10);
     {
         TMainForm form;
         ShowUntilFirstPaint(form);
+        EXPECT_EQ(form.ComboBox1->currentIndex(), 0);
+        EXPECT_EQ(form.thumbnails().size(), 1u);
+        EXPECT_EQ(form.outerWidth(), 769);
+        EXPECT_EQ(form.outerHeight(), 713);
     }
-    EXPECT_TRUE(std::filesystem::is_directory(library.Base() + "Lotsmar.ini"));
+    EXPECT_EQ(messages, std::vector<std::string>());
+    EXPECT_EQ(FolderListing(library.Base()), before);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(testsupport::ReadText(folder + "/Auswahl"), "1");
 }
 
 // A working folder far longer than the system's path limit: the program starts, runs and
