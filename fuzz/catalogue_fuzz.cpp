@@ -1,9 +1,10 @@
 // The answer catalogue as a group folder holds it: read, decoded, split, rewritten into the
 // answer list, the right line marked, the question composed. Input: the picture's name, then the
 // catalogue.
-#include "fuzz/scratchfolder.h"
 #include "signlib/signlibrary.h"
 #include "signlib/text.h"
+#include "support/files.h"
+#include "support/tempdir.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -121,8 +122,8 @@ std::string ExpectedSignNumber(std::string name)
 
 const std::string &GroupFolder()
 {
-    static const std::string folder = fuzzsupport::ScratchSubfolder("gruppe");
-    return folder;
+    static const testsupport::TempDir folder = testsupport::TempDir::inMemory();
+    return folder.Path();
 }
 
 } // namespace
@@ -138,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::vector<std::string> split = signlib::SplitCatalogueLines(text);
     Check(split == ExpectedLines(text));
 
-    fuzzsupport::WriteFile(GroupFolder() + "/text.txt", catalogue);
+    testsupport::WriteText(GroupFolder() + "/text.txt", catalogue);
     signlib::SignLibrary library;
     library.CurrentGroupDir = GroupFolder();
     const std::string picturePath = GroupFolder() + "/" + name;

@@ -2,7 +2,9 @@
 // gallery shows its tiles ("FEHLER" where a picture cannot be loaded), the quiz opens or the
 // error box shows over the gallery, the window goes on working and the settings file loses
 // nothing.
-#include "libraryfixture.h"
+#include "windowsupport/gallerytiles.h"
+#include "windowsupport/libraryfixture.h"
+#include "windowsupport/messageboxes.h"
 
 #include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
@@ -120,31 +122,6 @@ std::string Garbage(std::size_t size, unsigned seed, const std::string &without)
     return bytes;
 }
 
-// Answers every message box that shows while it lives and keeps their texts, so that a box
-// no row expects fails the row instead of blocking it.
-class MessageBoxes
-{
-public:
-    MessageBoxes()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                m_texts.push_back(box->text().toStdString());
-                QTest::keyClick(box, Qt::Key_Return);
-            }
-        });
-        m_timer.start();
-    }
-
-    // The texts shown since the last call.
-    std::vector<std::string> take() { return std::exchange(m_texts, {}); }
-
-private:
-    QTimer m_timer;
-    std::vector<std::string> m_texts;
-};
-
 // What a row's preparation leaves for the checks: counts and contents known only once the
 // files are made, and what must be undone before the folder can be removed.
 struct Prepared
@@ -211,16 +188,6 @@ void PrintTo(const HostileCase &row, std::ostream *out)
 class HostileInput : public testing::TestWithParam<HostileCase>
 {
 protected:
-    static gallery::ThumbnailControl *TileOf(TMainForm &form, const std::string &path)
-    {
-        const auto &files = form.library().PictureFiles;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (files[i] == path)
-                return form.thumbnails()[i];
-        }
-        return nullptr;
-    }
-
     static int CatalogueRows(const LibraryFixture &library)
     {
         std::ifstream in(library.GroupDir(0) + "/text.txt", std::ios::binary);
@@ -277,18 +244,18 @@ TEST_P(HostileInput, WindowKeepsWorkingAndLosesNothing)
     EXPECT_EQ(int(form->thumbnails().size()), row.tiles);
 
     const std::string subject = library.PicturePath(0, row.subject);
-    gallery::ThumbnailControl *tile = TileOf(*form, subject);
+    gallery::ThumbnailControl *tile = tileOf(*form, subject);
     ASSERT_NE(tile, nullptr) << "no tile for " << subject;
     EXPECT_STREQ(TileName(Classify(tile->picture())), TileName(row.tile));
 
     // A sign shown before, so that a failed opening can be seen not to show it again.
-    QTest::mouseClick(TileOf(*form, library.PicturePath(0, "101.jpg")), Qt::LeftButton);
+    QTest::mouseClick(tileOf(*form, library.PicturePath(0, "101.jpg")), Qt::LeftButton);
     QTest::mouseClick(form->ZurueckBtn, Qt::LeftButton);
     // Back in the gallery, the quiz holds neither picture nor list.
     EXPECT_TRUE(form->Image1->picture().isNull());
     EXPECT_EQ(form->ListBox1->count(), 0);
     EXPECT_TRUE(form->answerLines().empty());
-    tile = TileOf(*form, subject);
+    tile = tileOf(*form, subject);
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(boxes.take(), Texts{});
     if (row.whileShown)

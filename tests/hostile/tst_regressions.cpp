@@ -1,5 +1,6 @@
 // Faults found by the hostile-input table and by fuzzing, each kept as the case that found it.
-#include "libraryfixture.h"
+#include "windowsupport/libraryfixture.h"
+#include "windowsupport/messageboxes.h"
 
 #include "gallery/thumbnail.h"
 #include "platform/picture.h"
@@ -62,26 +63,6 @@ TEST(Regression, NewSectionAfterALastLineEndingInACarriageReturn)
     EXPECT_EQ(platform::GetPrivateProfileString("Andere", "Wert", file), "1");
 }
 
-namespace {
-
-// A copy of a JPEG file without its quantisation tables: no decoder can rebuild its pixels.
-void WriteWithoutQuantTables(const std::string &source, const std::string &target)
-{
-    const std::vector<unsigned char> bytes = testsupport::ReadBytes(source);
-    std::vector<unsigned char> kept(bytes.begin(), bytes.begin() + 2);
-    std::size_t pos = 2;
-    while (pos + 4 <= bytes.size() && bytes[pos] == 0xFF && bytes[pos + 1] != 0xDA) {
-        const std::size_t end = pos + 2 + (std::size_t(bytes[pos + 2]) << 8 | bytes[pos + 3]);
-        if (bytes[pos + 1] != 0xDB)
-            kept.insert(kept.end(), bytes.begin() + long(pos), bytes.begin() + long(end));
-        pos = end;
-    }
-    kept.insert(kept.end(), bytes.begin() + long(pos), bytes.end());
-    testsupport::WriteBytes(target, kept);
-}
-
-} // namespace
-
 // Found by fuzzing: a sampler that kept libjpeg's decoder from file to file drew a file without
 // tables with those of the file before it, so its tile depended on the gallery's order, while the
 // quiz rejects it.
@@ -91,7 +72,7 @@ TEST(Regression, TileOfAFileWithoutTablesDoesNotBorrowThePreviousFiles)
     const std::string good = dir.FilePath("101.jpg");
     const std::string withoutTables = dir.FilePath("102.jpg");
     testsupport::WriteJpeg(good, 48, 40, [](int x, int y) { return qRgb(x * 5, y * 6, 200); });
-    WriteWithoutQuantTables(good, withoutTables);
+    testsupport::WriteWithoutQuantTables(good, withoutTables);
     const QRgb frame = qRgb(160, 160, 160);
 
     platform::PictureSampler fresh;
