@@ -1,14 +1,13 @@
 #include "windowsupport/libraryfixture.h"
 
 #include "signlib/signlibrary.h"
+#include "support/files.h"
 #include "support/jpegfiles.h"
 
 #include <QDir>
 #include <QTest>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 LibraryFixture::LibraryFixture(bool withGroups) : m_previousDir(QDir::currentPath().toStdString())
 {
@@ -81,10 +80,7 @@ void LibraryFixture::WriteSettings(const std::string &text) const
 
 std::string LibraryFixture::ReadSettings() const
 {
-    std::ifstream file(Base() + "Lotsmar.ini", std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
+    return testsupport::ReadText(Base() + "Lotsmar.ini");
 }
 
 void ShowUntilFirstPaint(TMainForm &form)
