@@ -120,12 +120,6 @@ std::string ExpectedSignNumber(std::string name)
     return name;
 }
 
-const std::string &GroupFolder()
-{
-    static const testsupport::TempDir folder = testsupport::TempDir::inMemory();
-    return folder.Path();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -139,10 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::vector<std::string> split = signlib::SplitCatalogueLines(text);
     Check(split == ExpectedLines(text));
 
-    testsupport::WriteText(GroupFolder() + "/text.txt", catalogue);
+    static const testsupport::TempDir group = testsupport::TempDir::inMemory();
+    testsupport::WriteText(group.FilePath("text.txt"), catalogue);
     signlib::SignLibrary library;
-    library.CurrentGroupDir = GroupFolder();
-    const std::string picturePath = GroupFolder() + "/" + name;
+    library.CurrentGroupDir = group.Path();
+    const std::string picturePath = group.FilePath(name);
     const signlib::AnswerListResult result = library.BuildAnswerList(picturePath);
 
     Check(result.missingMessage.empty());

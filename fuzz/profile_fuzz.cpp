@@ -32,12 +32,6 @@ bool SameName(const std::string &a, const std::string &b)
     return true;
 }
 
-const std::string &Folder()
-{
-    static const testsupport::TempDir folder = testsupport::TempDir::inMemory();
-    return folder.Path();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -50,14 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string otherKey = input.ConsumeRandomLengthString(24);
     const std::string before = input.ConsumeRemainingBytesAsString();
 
-    const std::string file = Folder() + "/Lotsmar.ini";
+    static const testsupport::TempDir folder = testsupport::TempDir::inMemory();
+    const std::string file = folder.FilePath("Lotsmar.ini");
     testsupport::WriteText(file, before);
     const std::string otherBefore = platform::GetPrivateProfileString(otherSection, otherKey, file);
     Check(otherBefore.size() <= 254);
 
     const bool written = platform::WritePrivateProfileString(section, key, value, file);
     const std::string after = testsupport::ReadText(file);
-    Check(testsupport::CountEntries(Folder()) == 1);
+    Check(testsupport::CountEntries(folder.Path()) == 1);
     if (!written) {
         Check(after == before);
         return 0;
