@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace testsupport {
@@ -30,8 +31,12 @@ void WriteText(const std::string &path, std::string_view text)
 
 std::string ReadText(const std::string &path)
 {
+    // Copied through the stream buffer, which turns a read that fails (a folder, for one) into
+    // no text where an iterator over it would throw.
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 int CountEntries(const std::string &folder)
