@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include "imagesupport/images.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -7,16 +9,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <random>
-#include <stdexcept>
 #include <thread>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace bench {
 
@@ -106,82 +103,6 @@ QImage MakePhoto(int seed, int width, int height)
     return image;
 }
 
-namespace {
-
-struct WriterErrors
-{
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpOnError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<WriterErrors *>(info->err)->jump, 1);
-}
-
-struct Job
-{
-    std::FILE *file;
-    const unsigned char *pixels;
-    int width;
-    int height;
-    JpegSettings settings;
-};
-
-int Compress(jpeg_compress_struct *info, WriterErrors *errors, const Job &job)
-{
-    if (setjmp(errors->jump) != 0)
-        return errors->pub.msg_code != 0 ? errors->pub.msg_code : -1;
-    jpeg_create_compress(info);
-    jpeg_stdio_dest(info, job.file);
-    info->image_width = JDIMENSION(job.width);
-    info->image_height = JDIMENSION(job.height);
-    info->input_components = 3;
-    info->in_color_space = JCS_RGB;
-    jpeg_set_defaults(info);
-    // jpeg_set_defaults gives 4:2:0 for YCbCr.
-    jpeg_set_quality(info, job.settings.quality, TRUE);
-    if (job.settings.progressive)
-        jpeg_simple_progression(info);
-    jpeg_start_compress(info, TRUE);
-    const std::size_t rowBytes = std::size_t(job.width) * 3;
-    while (info->next_scanline < info->image_height) {
-        JSAMPROW row[1] = {
-            const_cast<unsigned char *>(job.pixels + rowBytes * info->next_scanline)};
-        jpeg_write_scanlines(info, row, 1);
-    }
-    jpeg_finish_compress(info);
-    return 0;
-}
-
-struct FileCloser
-{
-    void operator()(std::FILE *file) const { std::fclose(file); }
-};
-
-} // namespace
-
-void WriteJpeg(const std::string &path, const QImage &image, const JpegSettings &settings)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    std::vector<unsigned char> pixels(std::size_t(rgb.width()) * std::size_t(rgb.height()) * 3);
-    for (int y = 0; y < rgb.height(); ++y)
-        std::copy_n(rgb.constScanLine(y), std::size_t(rgb.width()) * 3,
-                    pixels.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(rgb.width()) * 3));
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file)
-        throw std::runtime_error("cannot write " + path);
-    jpeg_compress_struct info{};
-    WriterErrors errors{};
-    info.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = JumpOnError;
-    const int code =
-        Compress(&info, &errors, {file.get(), pixels.data(), rgb.width(), rgb.height(), settings});
-    jpeg_destroy_compress(&info);
-    if (code != 0)
-        throw std::runtime_error("libjpeg refused to write " + path);
-}
-
 std::vector<std::string> PhonePhotos(const std::string &folder, int count)
 {
     namespace fs = std::filesystem;
@@ -199,7 +120,7 @@ std::vector<std::string> PhonePhotos(const std::string &folder, int count)
                 continue;
             // Written under another name first, so that an interrupted run leaves no half file.
             const std::string part = paths[i] + ".part";
-            WriteJpeg(part, MakePhoto(int(i) + 1000, 4000, 3000), {92, false});
+            testsupport::WriteJpeg(part, MakePhoto(int(i) + 1000, 4000, 3000), {.quality = 92});
             fs::rename(part, paths[i]);
         }
     };

@@ -15,15 +15,6 @@ QImage MakeSign(int seed, int width, int height);
 // compresses to flat blocks.
 QImage MakePhoto(int seed, int width, int height);
 
-struct JpegSettings
-{
-    int quality = 90;
-    bool progressive = false;
-};
-
-// Writes image as a JPEG with 4:2:0 chroma subsampling. Throws std::runtime_error.
-void WriteJpeg(const std::string &path, const QImage &image, const JpegSettings &settings = {});
-
 // count photograph-like pictures of 4000 x 3000 at quality 92 (about 2.9 MB each, as a phone
 // takes them) in folder, named photo-001.jpg and on; those already there are kept, the missing
 // ones made on all cores. Returns their paths in order.

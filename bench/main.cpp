@@ -5,6 +5,9 @@
 #include "fixtures.h"
 #include "methods.h"
 
+#include "imagesupport/images.h"
+#include "support/tempdir.h"
+
 #include "gallery/thumbnail.h"
 #include "gallery/thumbnailcache.h"
 #include "gallery/thumbnailcontrol.h"
@@ -19,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -120,14 +122,14 @@ Fixtures MakeFixtures(const std::string &root)
         const int width = 560 + (i * 37) % 81;
         const int height = 560 + (i * 53) % 81;
         fixtures.signs.push_back(root + "/signs/" + std::to_string(101 + i) + ".jpg");
-        bench::WriteJpeg(fixtures.signs.back(), bench::MakeSign(i, width, height));
+        testsupport::WriteJpeg(fixtures.signs.back(), bench::MakeSign(i, width, height));
     }
     for (int i = 0; i < 45; ++i) {
         fixtures.photos.push_back(root + "/photos/" + std::to_string(101 + i) + ".jpg");
-        bench::WriteJpeg(fixtures.photos.back(), bench::MakePhoto(i, 2000, 1500));
+        testsupport::WriteJpeg(fixtures.photos.back(), bench::MakePhoto(i, 2000, 1500));
     }
     fixtures.big = root + "/big-8000x6000.jpg";
-    bench::WriteJpeg(fixtures.big, bench::MakePhoto(99, 8000, 6000));
+    testsupport::WriteJpeg(fixtures.big, bench::MakePhoto(99, 8000, 6000));
     return fixtures;
 }
 
@@ -148,7 +150,7 @@ std::string MakeLibrary(const std::string &root, const std::vector<std::string> 
     const std::string second = root + "/" + signlib::NewSignsFolder;
     fs::create_directories(first);
     fs::create_directories(second);
-    bench::WriteJpeg(first + "/101.jpg", bench::MakeSign(0, 64, 64));
+    testsupport::WriteJpeg(first + "/101.jpg", bench::MakeSign(0, 64, 64));
     std::ofstream(first + "/text.txt") << "101\tGefahrstelle\r\n";
     std::ofstream catalogue(second + "/text.txt");
     for (int i = 0; i < count; ++i) {
@@ -601,8 +603,8 @@ int main(int argc, char **argv)
     }
     // The fixtures go to a temporary folder unless a folder is named; a named folder is emptied
     // first, and kept afterwards for a profiler or another tool.
-    const QTemporaryDir root;
-    const std::string base = fixtureDir.empty() ? root.path().toStdString() : fixtureDir;
+    const testsupport::TempDir root;
+    const std::string base = fixtureDir.empty() ? root.Path() : fixtureDir;
     if (!fixtureDir.empty())
         fs::remove_all(base);
     // Every tile store of the run, the windows' own included, lies in the fixtures.
@@ -612,12 +614,12 @@ int main(int argc, char **argv)
 
     // For a profiler: only the project's tiles of the signs, over and over.
     if (argc == 3 && std::strcmp(argv[1], "--profile-sign-tiles") == 0) {
-        const QTemporaryDir root;
+        const testsupport::TempDir root;
         std::vector<std::string> signs;
         for (int i = 0; i < 45; ++i) {
-            signs.push_back(root.path().toStdString() + "/" + std::to_string(i) + ".jpg");
-            bench::WriteJpeg(signs.back(),
-                             bench::MakeSign(i, 560 + (i * 37) % 81, 560 + (i * 53) % 81));
+            signs.push_back(root.FilePath(std::to_string(i) + ".jpg"));
+            testsupport::WriteJpeg(signs.back(),
+                                   bench::MakeSign(i, 560 + (i * 37) % 81, 560 + (i * 53) % 81));
         }
         platform::PictureSampler sampler;
         for (int repeat = std::atoi(argv[2]); repeat > 0; --repeat) {
@@ -628,12 +630,12 @@ int main(int argc, char **argv)
     }
     // For a profiler: rebuilds of an unchanged gallery of 1000 signs.
     if (argc == 3 && std::strcmp(argv[1], "--profile-rebuilds") == 0) {
-        const QTemporaryDir root;
-        const std::string base = root.path().toStdString();
+        const testsupport::TempDir root;
+        const std::string base = root.Path();
         std::vector<std::string> signs;
         for (int i = 0; i < 45; ++i) {
             signs.push_back(base + "/" + std::to_string(i) + ".jpg");
-            bench::WriteJpeg(signs.back(), bench::MakeSign(i, 600, 600));
+            testsupport::WriteJpeg(signs.back(), bench::MakeSign(i, 600, 600));
         }
         const std::string library = MakeLibrary(base + "/library", signs, 1000);
         const BuildTimes times = MeasureBuilds(library, 1, std::atoi(argv[2]));

@@ -1,9 +1,10 @@
 // The answer catalogue as a group folder holds it: read, decoded, split, rewritten into the
 // answer list, the right line marked, the question composed. Input: the picture's name, then the
 // catalogue.
-#include "fuzz/scratchfolder.h"
 #include "signlib/signlibrary.h"
 #include "signlib/text.h"
+#include "support/files.h"
+#include "support/tempdir.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -119,12 +120,6 @@ std::string ExpectedSignNumber(std::string name)
     return name;
 }
 
-const std::string &GroupFolder()
-{
-    static const std::string folder = fuzzsupport::ScratchSubfolder("gruppe");
-    return folder;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -138,10 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::vector<std::string> split = signlib::SplitCatalogueLines(text);
     Check(split == ExpectedLines(text));
 
-    fuzzsupport::WriteFile(GroupFolder() + "/text.txt", catalogue);
+    static const testsupport::TempDir group = testsupport::TempDir::inMemory();
+    testsupport::WriteText(group.FilePath("text.txt"), catalogue);
     signlib::SignLibrary library;
-    library.CurrentGroupDir = GroupFolder();
-    const std::string picturePath = GroupFolder() + "/" + name;
+    library.CurrentGroupDir = group.Path();
+    const std::string picturePath = group.FilePath(name);
     const signlib::AnswerListResult result = library.BuildAnswerList(picturePath);
 
     Check(result.missingMessage.empty());

@@ -1,10 +1,11 @@
 // Any bytes in a file named .jpg: loaded into the picture object and decoded as the quiz does,
 // and drawn as a gallery tile with one sampler reused from file to file as the gallery does.
 // Where the whole picture decodes, the tile must hold exactly its nearest-neighbour sample.
-#include "fuzz/scratchfolder.h"
 #include "gallery/thumbnail.h"
 #include "platform/picture.h"
 #include "signlib/platformerror.h"
+#include "support/files.h"
+#include "support/tempdir.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -70,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static platform::PictureSampler sampler;
     static const QImage failureTile = gallery::FailureTile(gallery::TileSize, FrameColor);
-    static const std::string path = fuzzsupport::ScratchFolder() + "/101.jpg";
-    fuzzsupport::WriteFile(path, std::string_view(reinterpret_cast<const char *>(data), size));
+    static const testsupport::TempDir folder = testsupport::TempDir::inMemory();
+    static const std::string path = folder.FilePath("101.jpg");
+    testsupport::WriteText(path, std::string_view(reinterpret_cast<const char *>(data), size));
 
     QImage tile;
     gallery::DrawThumbnail(path, gallery::TileSize, tile, FrameColor, sampler);

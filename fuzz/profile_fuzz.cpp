@@ -1,8 +1,9 @@
 // The settings file's reader and writer on any file content: what was written reads back, every
 // other line stays as it was, a refused write changes nothing, no temporary file is left.
 // Input: section, key and value to write, a second section and key to watch, the file.
-#include "fuzz/scratchfolder.h"
 #include "platform/profile.h"
+#include "support/files.h"
+#include "support/tempdir.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -31,12 +32,6 @@ bool SameName(const std::string &a, const std::string &b)
     return true;
 }
 
-const std::string &Folder()
-{
-    static const std::string folder = fuzzsupport::ScratchSubfolder("profil");
-    return folder;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -49,14 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string otherKey = input.ConsumeRandomLengthString(24);
     const std::string before = input.ConsumeRemainingBytesAsString();
 
-    const std::string file = Folder() + "/Lotsmar.ini";
-    fuzzsupport::WriteFile(file, before);
+    static const testsupport::TempDir folder = testsupport::TempDir::inMemory();
+    const std::string file = folder.FilePath("Lotsmar.ini");
+    testsupport::WriteText(file, before);
     const std::string otherBefore = platform::GetPrivateProfileString(otherSection, otherKey, file);
     Check(otherBefore.size() <= 254);
 
     const bool written = platform::WritePrivateProfileString(section, key, value, file);
-    const std::string after = fuzzsupport::ReadFile(file);
-    Check(fuzzsupport::CountEntries(Folder()) == 1);
+    const std::string after = testsupport::ReadText(file);
+    Check(testsupport::CountEntries(folder.Path()) == 1);
     if (!written) {
         Check(after == before);
         return 0;

@@ -3,8 +3,6 @@
 #include "support/jpegfiles.h"
 #include "support/utf16.h"
 
-#include <QGuiApplication>
-
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -124,7 +122,7 @@ void PictureSeeds()
     using testsupport::JpegOptions;
     using testsupport::Sampling;
     const auto pattern = [](int x, int y) {
-        return qRgb(x * 16 & 0xFF, y * 16 & 0xFF, (x ^ y) * 32 & 0xFF);
+        return testsupport::rgb(x * 16 & 0xFF, y * 16 & 0xFF, (x ^ y) * 32 & 0xFF);
     };
     const fs::path folder = g_root / "picture";
     fs::create_directories(folder);
@@ -160,8 +158,6 @@ int main(int argc, char **argv)
         return 2;
     }
     g_root = argv[1];
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
     CatalogueSeeds();
     JudgeSeeds();
     StrToIntSeeds();

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config
+    build-essential cmake pkg-config clang-format
     qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev libxcb1-dev
     libsqlite3-dev libzstd-dev
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,4 +1,5 @@
 #include "signlib/signlibrary.h"
+#include "support/files.h"
 #include "support/jpegfiles.h"
 #include "support/readwatch.h"
 #include "support/tempdir.h"
@@ -9,23 +10,16 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
 
 void MakeGroup(const std::string &dir)
 {
@@ -34,11 +28,29 @@ void MakeGroup(const std::string &dir)
     testsupport::WriteText(dir + "/text.txt", "101\tGefahrstelle\r\n");
 }
 
-// Starts the program in folder, lets it come up, asks it to end as a desktop session does.
-int RunAndTerminate(const std::string &folder)
+// Whether the process has set up its handler of SIGTERM, so that the signal asks it to end
+// instead of killing it.
+bool CatchesTermination(qint64 pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1) & 1) != 0;
+    }
+    return false;
+}
+
+// Starts the program in folder, waits until it is up, asks it to end as a desktop session does.
+// Up means: it handles termination signals and, when gallery is named, has read that folder's
+// 101.jpg, which its window does on its first paint.
+int RunAndTerminate(const std::string &folder, const std::string &gallery = {})
 {
     // Its tile store goes to a cache folder of this run's own.
     const testsupport::TempDir cacheHome;
+    testsupport::ReadWatch reads;
+    if (!gallery.empty()) {
+        EXPECT_TRUE(reads.watch(gallery));
+    }
     QProcess program;
     program.setWorkingDirectory(QString::fromStdString(folder));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -48,9 +60,18 @@ int RunAndTerminate(const std::string &folder)
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(LOTSMAR_EXECUTABLE), {});
     EXPECT_TRUE(program.waitForStarted());
-    // Long enough for the window's first paint, also in a sanitizer build.
-    QThread::sleep(4);
-    ::kill(pid_t(program.processId()), SIGTERM);
+    std::set<std::string> read;
+    const auto isUp = [&] {
+        reads.collect(read);
+        return CatchesTermination(program.processId()) &&
+               (gallery.empty() || read.count("101.jpg") == 1);
+    };
+    const QDeadlineTimer deadline(std::chrono::minutes(1));
+    while (program.state() == QProcess::Running && !isUp() && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_TRUE(isUp()) << "the program never came up";
+    if (program.state() == QProcess::Running)
+        ::kill(pid_t(program.processId()), SIGTERM);
     EXPECT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     return program.exitCode();
@@ -63,8 +84,8 @@ TEST(Program, RunsInItsLibraryAndStoresItsSettingsOnEnding)
     testsupport::TempDir folder;
     MakeGroup(folder.FilePath(signlib::DangerSignsFolder));
     MakeGroup(folder.FilePath(signlib::NewSignsFolder));
-    EXPECT_EQ(RunAndTerminate(folder.Path()), 0);
-    EXPECT_EQ(ReadFile(folder.FilePath("Lotsmar.ini")),
+    EXPECT_EQ(RunAndTerminate(folder.Path(), folder.FilePath(signlib::DangerSignsFolder)), 0);
+    EXPECT_EQ(testsupport::ReadText(folder.FilePath("Lotsmar.ini")),
               "[Einstellung]\nAuswahl=0\nGroesse=769x713\n");
 }
 
@@ -191,6 +212,6 @@ TEST(Program, EndsAsAfterACloseWhenAnotherProgramDestroysItsWindow)
     EXPECT_TRUE(ended) << "the program runs on without its window";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_EQ(ReadFile(folder.FilePath("Lotsmar.ini")),
+    EXPECT_EQ(testsupport::ReadText(folder.FilePath("Lotsmar.ini")),
               "[Einstellung]\nAuswahl=0\nGroesse=769x713\n");
 }

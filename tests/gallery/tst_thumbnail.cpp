@@ -1,4 +1,5 @@
 #include "gallery/thumbnail.h"
+#include "imagesupport/images.h"
 #include "platform/picture.h"
 #include "signlib/platformerror.h"
 #include "support/jpegfiles.h"
@@ -480,26 +481,6 @@ struct FailureCase
     bool afterItsSource = false;
 };
 
-// The JPEG file without its marker segments of one kind (those before the first scan's data).
-std::vector<unsigned char> WithoutSegments(const std::vector<unsigned char> &bytes,
-                                           unsigned char code)
-{
-    std::vector<unsigned char> kept(bytes.begin(), bytes.begin() + 2);
-    std::size_t at = 2;
-    while (at + 4 <= bytes.size() && bytes[at] == 0xFF) {
-        const std::size_t end = at + 2 + (std::size_t(bytes[at + 2]) << 8 | bytes[at + 3]);
-        if (bytes[at + 1] != code)
-            kept.insert(kept.end(), bytes.begin() + std::ptrdiff_t(at),
-                        bytes.begin() + std::ptrdiff_t(end));
-        if (bytes[at + 1] == 0xDA) {
-            kept.insert(kept.end(), bytes.begin() + std::ptrdiff_t(end), bytes.end());
-            break;
-        }
-        at = end;
-    }
-    return kept;
-}
-
 void MakeFailingFile(const TempDir &dir, const FailureCase &row)
 {
     const std::string path = dir.FilePath(row.fileName);
@@ -539,7 +520,7 @@ void MakeFailingFile(const TempDir &dir, const FailureCase &row)
     }
     case Failure::NoQuantisationTables:
         // Decoded after a picture that had them, it must not borrow them.
-        testsupport::WriteBytes(path, WithoutSegments(testsupport::ReadBytes(good), 0xDB));
+        testsupport::WriteWithoutQuantTables(good, path);
         break;
     case Failure::Folder:
         ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);

@@ -4,6 +4,8 @@
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
 #include "signlib/text.h"
+#include "windowsupport/gallerytiles.h"
+#include "windowsupport/messageboxes.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -92,41 +94,6 @@ std::string Expand(std::string text, const std::vector<std::pair<std::string, st
     return text;
 }
 
-// Answers every message box that shows while it lives and keeps their texts, so that a box
-// no row expects fails the row instead of blocking it.
-class MessageBoxes
-{
-public:
-    MessageBoxes()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                m_texts.push_back(box->text().toStdString());
-                QTest::keyClick(box, Qt::Key_Return);
-            }
-        });
-        m_timer.start();
-    }
-
-    // The texts shown since the last call.
-    std::vector<std::string> take() { return std::exchange(m_texts, {}); }
-
-private:
-    QTimer m_timer;
-    std::vector<std::string> m_texts;
-};
-
-gallery::ThumbnailControl *TileOf(TMainForm &form, const std::string &path)
-{
-    const auto &files = form.library().PictureFiles;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (files[i] == path)
-            return form.thumbnails()[i];
-    }
-    return nullptr;
-}
-
 int CatalogueRows(const LibraryFixture &library)
 {
     std::ifstream in(library.GroupDir(0) + "/text.txt", std::ios::binary);
@@ -172,18 +139,18 @@ void HostileWalk::Walk(const Expected &expected, const std::string &path,
     EXPECT_EQ(int(form->thumbnails().size()), expected.tiles);
 
     const std::string subject = m_library.PicturePath(0, expected.subject);
-    gallery::ThumbnailControl *tile = TileOf(*form, subject);
+    gallery::ThumbnailControl *tile = tileOf(*form, subject);
     ASSERT_NE(tile, nullptr) << "no tile for " << subject;
     EXPECT_STREQ(TileName(Classify(tile->picture())), TileName(expected.tile));
 
     // A sign shown before, so that a failed opening can be seen not to show it again.
-    QTest::mouseClick(TileOf(*form, m_library.PicturePath(0, "101.jpg")), Qt::LeftButton);
+    QTest::mouseClick(tileOf(*form, m_library.PicturePath(0, "101.jpg")), Qt::LeftButton);
     QTest::mouseClick(form->ZurueckBtn, Qt::LeftButton);
     // Back in the gallery, the quiz holds neither picture nor list.
     EXPECT_TRUE(form->Image1->picture().isNull());
     EXPECT_EQ(form->ListBox1->count(), 0);
     EXPECT_TRUE(form->answerLines().empty());
-    tile = TileOf(*form, subject);
+    tile = tileOf(*form, subject);
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(boxes.take(), Texts{});
     if (whileShown)

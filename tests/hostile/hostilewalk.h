@@ -4,7 +4,7 @@
 // file loses nothing.
 #pragma once
 
-#include "libraryfixture.h"
+#include "windowsupport/libraryfixture.h"
 #include "support/jpegfiles.h"
 
 #include <QSize>

@@ -1,5 +1,6 @@
 // A failure that escapes an event handler, met by the application's own handler.
-#include "libraryfixture.h"
+#include "windowsupport/libraryfixture.h"
+#include "windowsupport/messageboxes.h"
 
 #include <QCoreApplication>
 #include <QEvent>

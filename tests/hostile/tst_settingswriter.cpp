@@ -2,14 +2,13 @@
 // value and every other line, and the temporary files that killed writers leave are removed
 // once they are stale.
 #include "platform/profile.h"
-#include "support/jpegfiles.h"
+#include "support/files.h"
 #include "support/tempdir.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -44,12 +43,6 @@ int IndexIn(const std::string &content)
     if (value == std::string::npos)
         return -1;
     return std::atoi(content.c_str() + value + 5);
-}
-
-std::string ReadAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 std::vector<std::string> Temporaries(const std::string &folder)
@@ -89,7 +82,8 @@ TEST(SettingsWriter, KilledWriterLeavesTheOldOrANewWholeValue)
                 platform::WritePrivateProfileString("Einstellung", "Wert", Value(index), file);
         }
         // Killed while it writes: after its first value has landed, at a random moment.
-        for (int waited = 0; IndexIn(ReadAll(file)) == last && waited < 10'000; ++waited)
+        for (int waited = 0; IndexIn(testsupport::ReadText(file)) == last && waited < 10'000;
+             ++waited)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 20'000));
         ::kill(writer, SIGKILL);
@@ -97,7 +91,7 @@ TEST(SettingsWriter, KilledWriterLeavesTheOldOrANewWholeValue)
         ASSERT_EQ(::waitpid(writer, &status, 0), writer);
         ASSERT_TRUE(WIFSIGNALED(status));
 
-        const std::string content = ReadAll(file);
+        const std::string content = testsupport::ReadText(file);
         const int index = IndexIn(content);
         EXPECT_GT(index, last);
         EXPECT_TRUE(content == Content(index)) << "not one whole value";
@@ -131,5 +125,5 @@ TEST(SettingsWriter, KilledWriterLeavesTheOldOrANewWholeValue)
     std::vector<std::string> kept = {otherFile, otherName, young};
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(left, kept);
-    EXPECT_EQ(ReadAll(file), Content(1));
+    EXPECT_EQ(testsupport::ReadText(file), Content(1));
 }

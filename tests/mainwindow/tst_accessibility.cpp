@@ -1,6 +1,6 @@
 // What a screen reader reads: every control a user works with has a name that says what it
 // does, and nothing read aloud gives the right answer away.
-#include "libraryfixture.h"
+#include "windowsupport/libraryfixture.h"
 
 #include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"

@@ -1,5 +1,5 @@
 // The window as it stands when it is created, before anything has run on it.
-#include "libraryfixture.h"
+#include "windowsupport/libraryfixture.h"
 
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"

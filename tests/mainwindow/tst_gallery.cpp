@@ -1,5 +1,6 @@
 // The gallery: its grid, status text, scroll range, and scrolling by keys and wheel.
-#include "libraryfixture.h"
+#include "windowsupport/libraryfixture.h"
+#include "windowsupport/wheel.h"
 
 #include "gallery/grid.h"
 #include "gallery/thumbnailcontrol.h"

@@ -1,6 +1,6 @@
 // Further groups: folders under Bilder/ besides the two groups that hold a catalogue. They are
 // listed after the two, chosen like them and stored like them.
-#include "libraryfixture.h"
+#include "windowsupport/libraryfixture.h"
 
 #include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"

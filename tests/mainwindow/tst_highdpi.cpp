@@ -1,7 +1,7 @@
 // The window on a screen of device pixel ratio 2: logical geometry as on any screen, tiles
 // sampled at the device resolution and painted without rescaling, the window's own pictures
 // drawn from their double-size versions.
-#include "libraryfixture.h"
+#include "windowsupport/libraryfixture.h"
 
 #include "gallery/thumbnail.h"
 #include "gallery/thumbnailcontrol.h"

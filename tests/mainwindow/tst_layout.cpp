@@ -1,5 +1,5 @@
 // The layout rules that follow the window's size.
-#include "libraryfixture.h"
+#include "windowsupport/libraryfixture.h"
 
 #include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"

@@ -1,6 +1,8 @@
 // The quiz view: opening it from a thumbnail, judging answers, the reveal, its keys and the way
 // back to the gallery.
-#include "libraryfixture.h"
+#include "windowsupport/gallerytiles.h"
+#include "windowsupport/libraryfixture.h"
+#include "windowsupport/messageboxes.h"
 
 #include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
@@ -65,19 +67,9 @@ protected:
         ShowForm();
     }
 
-    gallery::ThumbnailControl *tileOf(const std::string &name)
-    {
-        const auto &files = form().library().PictureFiles;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (files[i] == m_library.PicturePath(0, name))
-                return form().thumbnails()[i];
-        }
-        return nullptr;
-    }
-
     void open(const std::string &name, Qt::MouseButton button = Qt::LeftButton)
     {
-        gallery::ThumbnailControl *tile = tileOf(name);
+        gallery::ThumbnailControl *tile = tileOf(form(), m_library.PicturePath(0, name));
         ASSERT_NE(tile, nullptr);
         QTest::mouseClick(tile, button);
     }
@@ -524,7 +516,7 @@ TEST_F(Quiz, DeletedPictureShowsItsErrorOverTheGallery)
     QTest::mouseClick(form().ZurueckBtn, Qt::LeftButton);
     form().ScrollBox1->setPosition(136);
     std::filesystem::remove(m_library.PicturePath(0, "109.jpg"));
-    gallery::ThumbnailControl *tile = tileOf("109.jpg");
+    gallery::ThumbnailControl *tile = tileOf(form(), m_library.PicturePath(0, "109.jpg"));
     ASSERT_NE(tile, nullptr);
     std::string message;
     AnswerNextMessageBox(Qt::Key_Return, &message);

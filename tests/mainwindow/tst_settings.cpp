@@ -1,6 +1,7 @@
 // The settings file: the window size and group read at start and written at the end, and the
 // start-up's check of the library.
-#include "libraryfixture.h"
+#include "windowsupport/libraryfixture.h"
+#include "windowsupport/messageboxes.h"
 
 #include "gallery/thumbnail.h"
 #include "gallery/thumbnailcontrol.h"

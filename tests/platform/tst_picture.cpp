@@ -1,3 +1,4 @@
+#include "imagesupport/images.h"
 #include "platform/picture.h"
 #include "signlib/platformerror.h"
 #include "support/jpegfiles.h"

@@ -2,7 +2,7 @@
 // the ranges.
 #include "signlib/savedsettings.h"
 
-#include "rowname.h"
+#include "support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ void PrintTo(const OuterSize &size, std::ostream *out)
 namespace {
 
 using signlib::OuterSize;
-using signlib::testing::RowName;
+using testsupport::RowName;
 
 // The window's least outer size (its least width, and the height that shows one gallery row)
 // and a screen larger than it.

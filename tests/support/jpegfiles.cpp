@@ -2,8 +2,6 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -166,27 +164,18 @@ void PutBigEndian16(std::vector<unsigned char> &bytes, std::size_t at, int value
 
 } // namespace
 
-QImage MakeImage(int width, int height, const PixelGenerator &pixel)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, pixel(x, y));
-    }
-    return image;
-}
-
-void WriteJpeg(const std::string &path, const QImage &image, const JpegOptions &options)
+void WriteJpeg(const std::string &path, int width, int height, const PixelGenerator &pixel,
+               const JpegOptions &options)
 {
     const int components = options.cmyk ? 4 : 3;
     std::vector<unsigned char> pixels;
-    pixels.reserve(std::size_t(image.width()) * std::size_t(image.height()) * 4);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb rgb = image.pixel(x, y);
-            pixels.push_back(static_cast<unsigned char>(qRed(rgb)));
-            pixels.push_back(static_cast<unsigned char>(qGreen(rgb)));
-            pixels.push_back(static_cast<unsigned char>(qBlue(rgb)));
+    pixels.reserve(std::size_t(width) * std::size_t(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Pixel rgb = pixel(x, y);
+            pixels.push_back(static_cast<unsigned char>(rgb >> 16 & 0xFF));
+            pixels.push_back(static_cast<unsigned char>(rgb >> 8 & 0xFF));
+            pixels.push_back(static_cast<unsigned char>(rgb & 0xFF));
             // Inverted CMYK: no black ink is stored as 255, and 255 - cyan ink equals red.
             if (components == 4)
                 pixels.push_back(255);
@@ -199,8 +188,8 @@ void WriteJpeg(const std::string &path, const QImage &image, const JpegOptions &
     CompressJob job;
     job.file = file.get();
     job.pixels = pixels.data();
-    job.width = image.width();
-    job.height = image.height();
+    job.width = width;
+    job.height = height;
     job.options = &options;
 
     jpeg_compress_struct info{};
@@ -214,39 +203,6 @@ void WriteJpeg(const std::string &path, const QImage &image, const JpegOptions &
                                  std::to_string(code));
     if (std::fflush(file.get()) != 0)
         throw std::runtime_error("cannot write " + path);
-}
-
-void WriteJpeg(const std::string &path, int width, int height, const PixelGenerator &pixel,
-               const JpegOptions &options)
-{
-    WriteJpeg(path, MakeImage(width, height, pixel), options);
-}
-
-std::vector<unsigned char> ReadBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string &path, const std::vector<unsigned char> &bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-}
-
-void WriteText(const std::string &path, const std::string &text)
-{
-    WriteBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
-}
-
-std::string ReadText(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteTruncatedCopy(const std::string &source, const std::string &target, Truncation cut)
@@ -303,6 +259,21 @@ void WriteWithUndefinedQuantTable(const std::string &source, const std::string &
     const std::size_t payload = FindSegment(bytes, IsFrameHeader).payload;
     bytes.at(payload + 6 + 2) = 3;
     WriteBytes(target, bytes);
+}
+
+void WriteWithoutQuantTables(const std::string &source, const std::string &target)
+{
+    const std::vector<unsigned char> bytes = ReadBytes(source);
+    std::vector<unsigned char> kept(bytes.begin(), bytes.begin() + 2);
+    std::size_t pos = 2;
+    while (pos + 4 <= bytes.size() && bytes[pos] == 0xFF && bytes[pos + 1] != 0xDA) {
+        const std::size_t end = pos + 2 + (std::size_t(bytes[pos + 2]) << 8 | bytes[pos + 3]);
+        if (bytes[pos + 1] != 0xDB)
+            kept.insert(kept.end(), bytes.begin() + long(pos), bytes.begin() + long(end));
+        pos = end;
+    }
+    kept.insert(kept.end(), bytes.begin() + long(pos), bytes.end());
+    WriteBytes(target, kept);
 }
 
 } // namespace testsupport

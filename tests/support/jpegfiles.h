@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QImage>
-#include <QRgb>
+#include "support/files.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,20 +33,19 @@ struct JpegOptions
     bool cmyk = false;
 };
 
-using PixelGenerator = std::function<QRgb(int x, int y)>;
+// A pixel as 0xAARRGGBB, the layout of Qt's QRgb; the alpha byte is not written.
+using Pixel = std::uint32_t;
+using PixelGenerator = std::function<Pixel(int x, int y)>;
 
-QImage MakeImage(int width, int height, const PixelGenerator &pixel);
+constexpr Pixel rgb(int red, int green, int blue)
+{
+    return 0xFF000000u | Pixel(red & 0xFF) << 16 | Pixel(green & 0xFF) << 8 | Pixel(blue & 0xFF);
+}
 
-// Compresses image with libjpeg into path. Throws std::runtime_error when that fails.
-void WriteJpeg(const std::string &path, const QImage &image, const JpegOptions &options = {});
+// Compresses a picture of width x height pixels with libjpeg into path. Throws
+// std::runtime_error when that fails.
 void WriteJpeg(const std::string &path, int width, int height, const PixelGenerator &pixel,
                const JpegOptions &options = {});
-
-std::vector<unsigned char> ReadBytes(const std::string &path);
-void WriteBytes(const std::string &path, const std::vector<unsigned char> &bytes);
-void WriteText(const std::string &path, const std::string &text);
-// The file's bytes as text; empty when it cannot be read.
-std::string ReadText(const std::string &path);
 
 enum class Truncation {
     // Everything up to the end of the first scan header: no coded data at all.
@@ -70,5 +69,8 @@ void WriteWithRepeatedLastScan(const std::string &source, const std::string &tar
 // Copies a JPEG file with its first component pointing at a quantisation table that is never
 // defined: the header reads, the pixel data cannot be decoded.
 void WriteWithUndefinedQuantTable(const std::string &source, const std::string &target);
+
+// Copies a JPEG file without its quantisation tables: no decoder can rebuild its pixels.
+void WriteWithoutQuantTables(const std::string &source, const std::string &target);
 
 } // namespace testsupport

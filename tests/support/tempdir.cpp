@@ -1,39 +1,82 @@
 #include "support/tempdir.h"
 
-#include <QFile>
+#include "support/files.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace testsupport {
 
-TempDir::TempDir()
+namespace fs = std::filesystem;
+
+TempDir::TempDir() : TempDir(fs::temp_directory_path().string()) {}
+
+TempDir::TempDir(const std::string &parent)
 {
-    if (!m_dir.isValid())
-        throw std::runtime_error("cannot create a temporary folder");
+    std::string pattern = parent + "/lotsmar-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create a temporary folder in " + parent);
+    m_path = fs::canonical(pattern).string();
 }
 
-std::string TempDir::Path() const
+TempDir::~TempDir()
 {
-    return QFile::encodeName(m_dir.path()).toStdString();
+    // A folder without the owner's permissions cannot be emptied: they are given back first.
+    std::error_code ignored;
+    fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (auto entry = fs::recursive_directory_iterator(m_path, ignored);
+         entry != fs::recursive_directory_iterator(); entry.increment(ignored)) {
+        if (entry->is_directory(ignored) && !entry->is_symlink(ignored))
+            fs::permissions(entry->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(m_path, ignored);
+}
+
+TempDir TempDir::inMemory()
+{
+    std::error_code ignored;
+    if (fs::is_directory("/dev/shm", ignored) && ::access("/dev/shm", W_OK | X_OK) == 0)
+        return TempDir(std::string("/dev/shm"));
+    return TempDir();
 }
 
 std::string TempDir::FilePath(const std::string &name) const
 {
-    return Path() + '/' + name;
+    return m_path + '/' + name;
 }
 
-TemporaryCacheHome::TemporaryCacheHome()
-    : m_previous(qgetenv("XDG_CACHE_HOME")), m_wasSet(qEnvironmentVariableIsSet("XDG_CACHE_HOME"))
+std::string TempDir::makeFolder(const std::string &relative) const
 {
-    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(m_folder.Path()));
+    const std::string full = FilePath(relative);
+    fs::create_directories(full);
+    return full;
+}
+
+std::string TempDir::writeFile(const std::string &relative, std::string_view content) const
+{
+    const std::string full = FilePath(relative);
+    fs::create_directories(fs::path(full).parent_path());
+    WriteText(full, content);
+    return full;
+}
+
+TemporaryCacheHome::TemporaryCacheHome() : m_wasSet(std::getenv("XDG_CACHE_HOME") != nullptr)
+{
+    if (m_wasSet)
+        m_previous = std::getenv("XDG_CACHE_HOME");
+    ::setenv("XDG_CACHE_HOME", m_folder.Path().c_str(), 1);
 }
 
 TemporaryCacheHome::~TemporaryCacheHome()
 {
     if (m_wasSet)
-        qputenv("XDG_CACHE_HOME", m_previous);
+        ::setenv("XDG_CACHE_HOME", m_previous.c_str(), 1);
     else
-        qunsetenv("XDG_CACHE_HOME");
+        ::unsetenv("XDG_CACHE_HOME");
 }
 
 } // namespace testsupport

@@ -1,23 +1,39 @@
 #pragma once
 
-#include <QTemporaryDir>
-
 #include <string>
+#include <string_view>
 
 namespace testsupport {
 
-// A folder of its own for one test's files, removed with everything in it at the end.
+// A folder of its own for one test's files, removed with everything in it at the end, folders
+// that a test made unreadable or unwritable included.
 class TempDir
 {
 public:
+    // A new folder under the system's temporary folder ($TMPDIR, else /tmp).
     TempDir();
+    ~TempDir();
 
-    // The folder's path in the file system's bytes.
-    std::string Path() const;
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    // A new folder in memory where the machine offers it (/dev/shm), else as TempDir(): for
+    // many small writes, whose fsync then costs nothing.
+    static TempDir inMemory();
+
+    // The folder's path in the file system's bytes, canonical, without a trailing separator.
+    const std::string &Path() const { return m_path; }
     std::string FilePath(const std::string &name) const;
 
+    // Creates the folder relative (and its parents) and returns its full path.
+    std::string makeFolder(const std::string &relative) const;
+    // Writes a file relative, byte for byte, creating its parents, and returns its full path.
+    std::string writeFile(const std::string &relative, std::string_view content) const;
+
 private:
-    QTemporaryDir m_dir;
+    explicit TempDir(const std::string &parent);
+
+    std::string m_path;
 };
 
 // Points the user's cache folder ($XDG_CACHE_HOME) at a temporary folder while it lives, so
@@ -31,11 +47,11 @@ public:
     TemporaryCacheHome(const TemporaryCacheHome &) = delete;
     TemporaryCacheHome &operator=(const TemporaryCacheHome &) = delete;
 
-    std::string Path() const { return m_folder.Path(); }
+    const std::string &Path() const { return m_folder.Path(); }
 
 private:
     TempDir m_folder;
-    QByteArray m_previous;
+    std::string m_previous;
     bool m_wasSet;
 };
 

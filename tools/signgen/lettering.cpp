@@ -41,8 +41,8 @@ bool Lettering::addFaces(const QByteArray &shapeFile, QString *error)
         if (xml.name() == u"lettering-face") {
             faceName = attributes.value(QLatin1String("name")).toString();
             if (faceName.isEmpty() || m_faces.contains(faceName)) {
-                *error = QStringLiteral("lettering face \"%1\" unnamed or named twice")
-                             .arg(faceName);
+                *error =
+                    QStringLiteral("lettering face \"%1\" unnamed or named twice").arg(faceName);
                 return false;
             }
             face = &m_faces[faceName];
@@ -55,7 +55,8 @@ bool Lettering::addFaces(const QByteArray &shapeFile, QString *error)
             const QList<uint> chars = attributes.value(QLatin1String("char")).toString().toUcs4();
             Glyph glyph;
             glyph.id = attributes.value(QLatin1String("id")).toString();
-            if (chars.size() != 1 || !readNumber(attributes, QLatin1String("advance"), &glyph.advance)) {
+            if (chars.size() != 1 ||
+                !readNumber(attributes, QLatin1String("advance"), &glyph.advance)) {
                 *error = QStringLiteral("lettering face %1: glyph on line %2 wants one char "
                                         "and an advance")
                              .arg(faceName)
@@ -66,7 +67,8 @@ bool Lettering::addFaces(const QByteArray &shapeFile, QString *error)
         } else if (face != nullptr && xml.name() == u"kern") {
             const QString pair = attributes.value(QLatin1String("pair")).toString();
             double value = 0.0;
-            if (pair.toUcs4().size() != 2 || !readNumber(attributes, QLatin1String("value"), &value)) {
+            if (pair.toUcs4().size() != 2 ||
+                !readNumber(attributes, QLatin1String("value"), &value)) {
                 *error = QStringLiteral("lettering face %1: kern on line %2 wants a pair of "
                                         "chars and a value")
                              .arg(faceName)
@@ -136,7 +138,8 @@ QByteArray Lettering::expandElement(const QByteArray &element, QString *error) c
     double x = 0.0;
     double y = 0.0;
     double size = 0.0;
-    if (!readNumber(attributes, QLatin1String("x"), &x) || !readNumber(attributes, QLatin1String("y"), &y) ||
+    if (!readNumber(attributes, QLatin1String("x"), &x) ||
+        !readNumber(attributes, QLatin1String("y"), &y) ||
         !readNumber(attributes, QLatin1String("size"), &size) || size <= 0.0) {
         *error = QStringLiteral("<lettering> \"%1\": wants x, y and a positive size").arg(text);
         return {};
@@ -193,7 +196,8 @@ QByteArray Lettering::expandElement(const QByteArray &element, QString *error) c
     double maxWidth = 0.0;
     if (attributes.hasAttribute(QLatin1String("max-width"))) {
         if (!readNumber(attributes, QLatin1String("max-width"), &maxWidth) || maxWidth <= 0.0) {
-            *error = QStringLiteral("<lettering> \"%1\": max-width is no positive number").arg(text);
+            *error =
+                QStringLiteral("<lettering> \"%1\": max-width is no positive number").arg(text);
             return {};
         }
         if (pen * scale > maxWidth)
@@ -206,8 +210,9 @@ QByteArray Lettering::expandElement(const QByteArray &element, QString *error) c
         transform += u' ';
     transform += QStringLiteral("translate(%1 %2) scale(%3 %4)")
                      .arg(number(left), number(y), number(scaleX), number(scale));
-    const QString fill = attributes.hasAttribute(QLatin1String("fill")) ? attributes.value(QLatin1String("fill")).toString()
-                                                          : QStringLiteral("#000000");
+    const QString fill = attributes.hasAttribute(QLatin1String("fill"))
+                             ? attributes.value(QLatin1String("fill")).toString()
+                             : QStringLiteral("#000000");
     return QStringLiteral("<g fill=\"%1\" fill-rule=\"nonzero\" stroke=\"none\" "
                           "transform=\"%2\">%3</g>")
         .arg(fill.toHtmlEscaped(), transform.toHtmlEscaped(), uses)

@@ -47,8 +47,7 @@ public:
 
 SignRenderer::SignRenderer(QByteArray sharedDefs, Lettering lettering)
     : m_sharedDefs(std::move(sharedDefs)), m_lettering(std::move(lettering))
-{
-}
+{}
 
 QByteArray SignRenderer::defsContent(const QByteArray &shapeFile)
 {

@@ -1,6 +1,6 @@
 #include "signlib/nameorder.h"
 
-#include "rowname.h"
+#include "support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using signlib::testing::RowName;
+using testsupport::RowName;
 
 // Each row: two names, the first of which sorts before the second.
 struct OrderRow

@@ -1,9 +1,9 @@
 #include "signlib/platformerror.h"
 #include "signlib/signlibrary.h"
 
-#include "rowname.h"
-#include "tempfolder.h"
-#include "tests/support/utf16.h"
+#include "support/rowname.h"
+#include "support/tempdir.h"
+#include "support/utf16.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ namespace {
 using signlib::AnswerListResult;
 using signlib::AnswerVerdict;
 using signlib::SignLibrary;
-using signlib::testing::RowName;
-using signlib::testing::TempFolder;
+using testsupport::RowName;
+using testsupport::TempDir;
 using testsupport::Utf16WithMark;
 
 using Lines = std::vector<std::string>;
@@ -43,7 +43,7 @@ struct Group
         library.CurrentGroupDir = dir;
     }
 
-    TempFolder root;
+    TempDir root;
     std::string dir;
     SignLibrary library;
 };

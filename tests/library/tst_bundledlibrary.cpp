@@ -1,6 +1,7 @@
 // The sign library that ships with the program: every bundled group, their pictures and catalogues.
 
 #include "signlib/signlibrary.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -108,12 +109,6 @@ std::vector<fs::path> pictures(const Group &group)
     }
     std::sort(result.begin(), result.end());
     return result;
-}
-
-std::string readBytes(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 struct CatalogueLine
@@ -266,7 +261,7 @@ TEST_P(BundledGroup, EveryPictureDecodesAt124WithWhiteEdge)
 
 TEST_P(BundledGroup, CatalogueIsWindows1252WithCrLf)
 {
-    const std::string text = readBytes(groupDir(GetParam()) / "text.txt");
+    const std::string text = testsupport::ReadText(groupDir(GetParam()) / "text.txt");
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -288,7 +283,7 @@ TEST_P(BundledGroup, CatalogueIsWindows1252WithCrLf)
 TEST_P(BundledGroup, CatalogueHasOneLinePerPictureKeyedByItsName)
 {
     const std::vector<CatalogueLine> lines =
-        catalogueLines(readBytes(groupDir(GetParam()) / "text.txt"));
+        catalogueLines(testsupport::ReadText(groupDir(GetParam()) / "text.txt"));
     std::multiset<std::string> keys;
     for (const CatalogueLine &line : lines) {
         SCOPED_TRACE(line.key);
@@ -304,7 +299,7 @@ TEST_P(BundledGroup, CatalogueHasOneLinePerPictureKeyedByItsName)
 TEST_P(BundledGroup, MeaningsAreDistinctAndNotBlank)
 {
     const std::vector<CatalogueLine> lines =
-        catalogueLines(readBytes(groupDir(GetParam()) / "text.txt"));
+        catalogueLines(testsupport::ReadText(groupDir(GetParam()) / "text.txt"));
     std::set<std::string> seen;
     for (const CatalogueLine &line : lines) {
         SCOPED_TRACE(line.key);

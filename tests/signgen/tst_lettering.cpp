@@ -106,16 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
         ExpansionCase{"MissingFace",
                       R"~(<svg><lettering x="0" y="0" size="10" face="fett">A</lettering></svg>)~",
                       R"~(error: <lettering> "A": no face "fett")~"},
-        ExpansionCase{"MissingSize",
-                      R"~(<svg><lettering x="0" y="0">A</lettering></svg>)~",
+        ExpansionCase{"MissingSize", R"~(<svg><lettering x="0" y="0">A</lettering></svg>)~",
                       R"~(error: <lettering> "A": wants x, y and a positive size)~"},
         ExpansionCase{"BadAnchor",
                       R"~(<svg><lettering x="0" y="0" size="1" anchor="left">A</lettering></svg>)~",
                       R"~(error: <lettering> "A": anchor "left" is not start, middle or end)~"},
         ExpansionCase{"Unclosed", R"~(<svg><lettering x="0" y="0" size="1">A</svg>)~",
                       R"~(error: <lettering> without </lettering>)~"},
-        ExpansionCase{"Empty",
-                      R"~(<svg><lettering x="0" y="0" size="1"/><text>A</text></svg>)~",
+        ExpansionCase{"Empty", R"~(<svg><lettering x="0" y="0" size="1"/><text>A</text></svg>)~",
                       R"~(error: <lettering/> without text)~"}),
     [](const testing::TestParamInfo<ExpansionCase> &info) { return info.param.name; });
 
@@ -155,8 +153,7 @@ TEST(SharedLettering, WritesSignWordsWithDrawnGlyphs)
         const QByteArray result = lettering.expand(sign.toUtf8(), &error);
         ASSERT_FALSE(result.isNull()) << face.toStdString() << ": " << error.toStdString();
         qsizetype uses = 0;
-        for (const QRegularExpressionMatch &match :
-             useId.globalMatch(QString::fromUtf8(result))) {
+        for (const QRegularExpressionMatch &match : useId.globalMatch(QString::fromUtf8(result))) {
             EXPECT_TRUE(drawn.contains(match.captured(1))) << match.captured(1).toStdString();
             ++uses;
         }

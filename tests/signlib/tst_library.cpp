@@ -1,7 +1,7 @@
 #include "signlib/signlibrary.h"
 
-#include "rowname.h"
-#include "tempfolder.h"
+#include "support/rowname.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 namespace {
 
 using signlib::SignLibrary;
-using signlib::testing::RowName;
-using signlib::testing::TempFolder;
+using testsupport::RowName;
+using testsupport::TempDir;
 
 const std::string NewSigns = "Bilder/Neue Verkehrszeichen seit 2020";
 const std::string DangerSigns = "Bilder/Allgemeine und Besondere Gefahrzeichen";
@@ -53,13 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DetermineBaseDir, TakesTheWorkingDirectory)
 {
-    const TempFolder folder;
+    const TempDir folder;
     const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder.path());
+    std::filesystem::current_path(folder.Path());
     SignLibrary library;
     library.DetermineBaseDir();
     std::filesystem::current_path(previous);
-    EXPECT_EQ(library.BaseDir, folder.path() + "/");
+    EXPECT_EQ(library.BaseDir, folder.Path() + "/");
 }
 
 // CheckGroupFolders
@@ -78,7 +78,7 @@ struct GroupFoldersRow
 class CheckGroupFolders : public ::testing::TestWithParam<GroupFoldersRow>
 {};
 
-void Make(const TempFolder &root, const std::string &relative, Entry entry)
+void Make(const TempDir &root, const std::string &relative, Entry entry)
 {
     switch (entry) {
     case Entry::Folder:
@@ -102,18 +102,18 @@ void Make(const TempFolder &root, const std::string &relative, Entry entry)
 TEST_P(CheckGroupFolders, ReportsTheFirstMissingFolder)
 {
     const GroupFoldersRow &row = GetParam();
-    const TempFolder root;
+    const TempDir root;
     root.makeFolder("Bilder");
     Make(root, NewSigns, row.newSigns);
     Make(root, DangerSigns, row.dangerSigns);
 
     SignLibrary library;
-    library.BaseDir = root.path() + "/";
+    library.BaseDir = root.Path() + "/";
     const std::string message = library.CheckGroupFolders();
 
-    EXPECT_EQ(library.NewSignsDir, root.path() + "/" + NewSigns);
-    EXPECT_EQ(library.DangerSignsDir, root.path() + "/" + DangerSigns);
-    const std::string reported = root.path() + "/" + row.reported;
+    EXPECT_EQ(library.NewSignsDir, root.Path() + "/" + NewSigns);
+    EXPECT_EQ(library.DangerSignsDir, root.Path() + "/" + DangerSigns);
+    const std::string reported = root.Path() + "/" + row.reported;
     EXPECT_EQ(message, row.reported.empty() ? "" : FolderMessage(reported));
 }
 
@@ -152,7 +152,7 @@ class FindFurtherGroups : public ::testing::TestWithParam<FurtherGroupsRow>
 
 TEST_P(FindFurtherGroups, TakesFoldersWithACatalogueInNameOrder)
 {
-    const TempFolder root;
+    const TempDir root;
     for (const std::string &group : {NewSigns, DangerSigns})
         root.writeFile(group + "/text.txt", "101\tEins\r\n");
     root.writeFile("elsewhere/text.txt", "");
@@ -172,18 +172,18 @@ TEST_P(FindFurtherGroups, TakesFoldersWithACatalogueInNameOrder)
             root.writeFile(relative, "101\tEins\r\n");
             break;
         case GroupEntry::LinkToGroup:
-            std::filesystem::create_directory_symlink(root.path() + "/elsewhere",
-                                                      root.path() + "/" + relative);
+            std::filesystem::create_directory_symlink(root.Path() + "/elsewhere",
+                                                      root.Path() + "/" + relative);
             break;
         case GroupEntry::DanglingLink:
-            std::filesystem::create_directory_symlink(root.path() + "/missing",
-                                                      root.path() + "/" + relative);
+            std::filesystem::create_directory_symlink(root.Path() + "/missing",
+                                                      root.Path() + "/" + relative);
             break;
         }
     }
 
     SignLibrary library;
-    library.BaseDir = root.path() + "/";
+    library.BaseDir = root.Path() + "/";
     library.FurtherGroups = {"from before"};
     library.FindFurtherGroups();
     EXPECT_EQ(library.FurtherGroups, GetParam().groups);
@@ -224,9 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FindFurtherGroupsWithoutLibrary, FindsNone)
 {
-    const TempFolder root;
+    const TempDir root;
     SignLibrary library;
-    library.BaseDir = root.path() + "/";
+    library.BaseDir = root.Path() + "/";
     library.FindFurtherGroups();
     EXPECT_TRUE(library.FurtherGroups.empty());
 }
@@ -299,7 +299,7 @@ const std::vector<ListingEntry> GroupEntries = {
     {"111.\xC4.JPG", Kind::File},
 };
 
-void MakeEntries(const TempFolder &root, const std::string &relative)
+void MakeEntries(const TempDir &root, const std::string &relative)
 {
     const std::string dir = root.makeFolder(relative);
     root.makeFolder("elsewhere");
@@ -317,7 +317,7 @@ void MakeEntries(const TempFolder &root, const std::string &relative)
             std::filesystem::create_symlink(target, path);
             break;
         case Kind::LinkToFolder:
-            std::filesystem::create_directory_symlink(root.path() + "/elsewhere", path);
+            std::filesystem::create_directory_symlink(root.Path() + "/elsewhere", path);
             break;
         }
     }
@@ -336,9 +336,9 @@ class FindPictureFiles : public ::testing::TestWithParam<PictureFilesRow>
 
 TEST_P(FindPictureFiles, TakesFilesByExtension)
 {
-    const TempFolder root;
+    const TempDir root;
     MakeEntries(root, "group");
-    const std::string dir = root.path() + "/group";
+    const std::string dir = root.Path() + "/group";
 
     std::vector<std::string> expected;
     for (const std::string &fileName : GetParam().taken)
@@ -380,7 +380,7 @@ TEST(FindPictureFilesOrder, ListsByUpperCasedName)
         "\xC3\xA4rger.jpg",      // ärger, after the capitals and the underscore as Ä
         "\xC3\x9F.jpg",          // ß, which has no simple capital
         "\xD0\xB6\xD0\xB0.jpg"}; // жа
-    const TempFolder root;
+    const TempDir root;
     const std::string dir = root.makeFolder("group");
     for (const std::size_t i : {6, 1, 11, 3, 9, 0, 12, 4, 8, 2, 10, 7, 5})
         root.writeFile("group/" + inOrder[i], "");
@@ -396,7 +396,7 @@ TEST(FindPictureFilesOrder, ListsByUpperCasedName)
 
 TEST(FindPictureFilesCalls, ReplaceTheList)
 {
-    const TempFolder root;
+    const TempDir root;
     const std::string full = root.makeFolder("full");
     root.writeFile("full/101.jpg", "");
     root.writeFile("full/102.jpg", "");
@@ -415,7 +415,7 @@ TEST(FindPictureFilesCalls, ReplaceTheList)
     EXPECT_TRUE(library.PictureFiles.empty());
 
     library.FindPictureFiles(full, ".jpg");
-    library.FindPictureFiles(root.path() + "/missing", ".jpg");
+    library.FindPictureFiles(root.Path() + "/missing", ".jpg");
     EXPECT_TRUE(library.PictureFiles.empty());
 
     // Root lists any folder, so only others can see the unlistable one fail.

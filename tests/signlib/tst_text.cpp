@@ -1,7 +1,7 @@
 #include "signlib/platformerror.h"
 #include "signlib/text.h"
 
-#include "rowname.h"
+#include "support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ using namespace std::string_literals;
 
 namespace {
 
-using signlib::testing::RowName;
+using testsupport::RowName;
 
 // Trim, IsBlank, LowerAsciiLetters and Extension on the same inputs.
 

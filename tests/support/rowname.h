@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace signlib::testing {
+namespace testsupport {
 
 // Names a table's test after its row, whose first member is the row's name.
 template<typename Row> std::string RowName(const ::testing::TestParamInfo<Row> &info)
@@ -12,4 +12,4 @@ template<typename Row> std::string RowName(const ::testing::TestParamInfo<Row> &
     return info.param.name;
 }
 
-} // namespace signlib::testing
+} // namespace testsupport

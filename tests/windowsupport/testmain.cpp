@@ -9,10 +9,6 @@ int main(int argc, char **argv)
     // The widget tests run without a display unless one is asked for.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-#ifdef LOTSMAR_TEST_SCALE_FACTOR
-    // The same tests again, on a screen of that device pixel ratio.
-    qputenv("QT_SCALE_FACTOR", LOTSMAR_TEST_SCALE_FACTOR);
-#endif
     // The window keeps its tiles in the user's cache folder: here a folder of the run's own.
     const testsupport::TemporaryCacheHome cacheHome;
     platform::Application app(argc, argv);

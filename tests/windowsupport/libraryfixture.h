@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-class QMessageBox;
-
 // A sign library in a temporary folder that is the working folder while the fixture lives.
 class LibraryFixture
 {
@@ -42,14 +40,6 @@ private:
     testsupport::TempDir m_dir;
     std::string m_previousDir;
 };
-
-// Answers the next modal message box with key once it shows, after handing it to inspect.
-void AnswerNextMessageBox(int key, std::string *text = nullptr);
-
-// Turns the mouse wheel by delta (120 a notch, negative: down) with the pointer over a point of
-// a control (its centre when none is given), delivered as the window system does: to the
-// topmost control under the pointer, which passes on what it leaves.
-void TurnWheel(QWidget *over, int delta, QPoint at = {});
 
 // Shows the window and waits until its first paint has built the gallery.
 void ShowUntilFirstPaint(mainwindow::TMainForm &form);

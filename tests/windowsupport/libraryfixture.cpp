@@ -1,19 +1,13 @@
-#include "libraryfixture.h"
+#include "windowsupport/libraryfixture.h"
 
 #include "signlib/signlibrary.h"
+#include "support/files.h"
 #include "support/jpegfiles.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QMessageBox>
 #include <QTest>
-#include <QTimer>
-#include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 LibraryFixture::LibraryFixture(bool withGroups) : m_previousDir(QDir::currentPath().toStdString())
 {
@@ -86,41 +80,7 @@ void LibraryFixture::WriteSettings(const std::string &text) const
 
 std::string LibraryFixture::ReadSettings() const
 {
-    std::ifstream file(Base() + "Lotsmar.ini", std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-void AnswerNextMessageBox(int key, std::string *text)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, key, text] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (text)
-            *text = box->text().toStdString();
-        QTest::keyClick(box, Qt::Key(key));
-    });
-    timer->start();
-}
-
-void TurnWheel(QWidget *over, int delta, QPoint at)
-{
-    QWidget *window = over->window();
-    const QPoint inWindow = over->mapTo(window, at.isNull() ? over->rect().center() : at);
-    QWidget *target = window->childAt(inWindow);
-    if (!target)
-        target = window;
-    const QPointF local = target->mapFrom(window, inWindow);
-    QWheelEvent wheel(local, target->mapToGlobal(local), {}, {0, delta}, Qt::NoButton, {},
-                      Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&wheel);
-    qApp->notify(target, &wheel);
+    return testsupport::ReadText(Base() + "Lotsmar.ini");
 }
 
 void ShowUntilFirstPaint(mainwindow::TMainForm &form)
