@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include "platform/jpegguard.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -7,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -108,17 +109,6 @@ QImage MakePhoto(int seed, int width, int height)
 
 namespace {
 
-struct WriterErrors
-{
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpOnError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<WriterErrors *>(info->err)->jump, 1);
-}
-
 struct Job
 {
     std::FILE *file;
@@ -128,10 +118,9 @@ struct Job
     JpegSettings settings;
 };
 
-int Compress(jpeg_compress_struct *info, WriterErrors *errors, const Job &job)
+// Runs under libjpeg's error guard.
+void Compress(jpeg_compress_struct *info, const Job &job)
 {
-    if (setjmp(errors->jump) != 0)
-        return errors->pub.msg_code != 0 ? errors->pub.msg_code : -1;
     jpeg_create_compress(info);
     jpeg_stdio_dest(info, job.file);
     info->image_width = JDIMENSION(job.width);
@@ -151,7 +140,6 @@ int Compress(jpeg_compress_struct *info, WriterErrors *errors, const Job &job)
         jpeg_write_scanlines(info, row, 1);
     }
     jpeg_finish_compress(info);
-    return 0;
 }
 
 struct FileCloser
@@ -172,11 +160,10 @@ void WriteJpeg(const std::string &path, const QImage &image, const JpegSettings 
     if (!file)
         throw std::runtime_error("cannot write " + path);
     jpeg_compress_struct info{};
-    WriterErrors errors{};
-    info.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = JumpOnError;
-    const int code =
-        Compress(&info, &errors, {file.get(), pixels.data(), rgb.width(), rgb.height(), settings});
+    platform::JpegErrors errors{};
+    platform::useJpegErrors(info, errors);
+    const Job job{file.get(), pixels.data(), rgb.width(), rgb.height(), settings};
+    const int code = platform::runJpegGuarded(errors, [&info, &job] { Compress(&info, job); });
     jpeg_destroy_compress(&info);
     if (code != 0)
         throw std::runtime_error("libjpeg refused to write " + path);
