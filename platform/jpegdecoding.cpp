@@ -8,6 +8,11 @@ namespace platform {
 
 namespace {
 
+// libjpeg's own allocations (coefficient buffers of progressive files above all) stop here, so a
+// small file with a huge header cannot claim gigabytes. The tile decoders share one such budget
+// instead (DecoderMemory).
+constexpr long MaxJpegMemory = 512L * 1024 * 1024;
+
 // Encoders write up to about twenty scans. Every scan is decoded over the whole picture, so a
 // small file that repeats one scan thousands of times would keep the decoder busy for minutes.
 constexpr int MaxScans = 64;

@@ -10,11 +10,6 @@
 
 namespace platform {
 
-// libjpeg's own allocations (coefficient buffers of progressive files above all) stop here, so a
-// small file with a huge header cannot claim gigabytes. The tile decoders share one such budget
-// instead (DecoderMemory).
-constexpr long MaxJpegMemory = 512L * 1024 * 1024;
-
 signlib::PlatformError JpegError(int code);
 signlib::PlatformError CannotOpen(const std::string &fileName);
 
@@ -26,7 +21,7 @@ void CheckExtension(const std::string &fileName);
 // what is missing with grey and the picture is shown as far as it goes.
 void useDecoderErrors(jpeg_decompress_struct &info, JpegErrors &errors);
 
-// Limits a decoder just created: its memory to MaxJpegMemory, and the scans it reads.
+// Limits a decoder just created: the memory libjpeg may take, and the scans it reads.
 void limitDecoder(jpeg_decompress_struct &info, jpeg_progress_mgr &progress);
 
 // Adobe applications write CMYK inverted (0 = full ink), and so do most others; a file
