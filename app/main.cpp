@@ -1,5 +1,5 @@
 #include "mainwindow/mainform.h"
-#include "platform/errorbox.h"
+#include "platform/application.h"
 #include "platform/terminate.h"
 
 int main(int argc, char *argv[])

@@ -13,7 +13,7 @@
 #include "gallery/thumbnailcontrol.h"
 #include "gallery/tilestore.h"
 #include "mainwindow/mainform.h"
-#include "platform/errorbox.h"
+#include "platform/application.h"
 #include "platform/picture.h"
 #include "signlib/signlibrary.h"
 

@@ -1,9 +1,9 @@
 #include "methods.h"
 
 #include "gallery/thumbnail.h"
+#include "platform/jpegguard.h"
 #include "platform/picture.h"
 
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -68,17 +68,6 @@ QImage TileFromRgb(const unsigned char *rgb, int width, int height, std::size_t 
     return tile;
 }
 
-struct Errors
-{
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpOnError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<Errors *>(info->err)->jump, 1);
-}
-
 struct ScaledJob
 {
     const std::vector<unsigned char> *file;
@@ -95,11 +84,9 @@ std::vector<unsigned char> ReadFile(const std::string &path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Returns false when libjpeg fails. Only plain data between setjmp and longjmp.
-bool DecodeScaled(jpeg_decompress_struct *info, Errors *errors, ScaledJob *job)
+// Runs under libjpeg's error guard: only plain data.
+void DecodeScaled(jpeg_decompress_struct *info, ScaledJob *job)
 {
-    if (setjmp(errors->jump) != 0)
-        return false;
     jpeg_create_decompress(info);
     jpeg_mem_src(info, job->file->data(), static_cast<unsigned long>(job->file->size()));
     jpeg_read_header(info, TRUE);
@@ -123,7 +110,6 @@ bool DecodeScaled(jpeg_decompress_struct *info, Errors *errors, ScaledJob *job)
         jpeg_read_scanlines(info, row, 1);
     }
     jpeg_finish_decompress(info);
-    return true;
 }
 
 } // namespace
@@ -170,10 +156,10 @@ QImage ScaledDecodeTile(const std::string &path)
     std::vector<unsigned char> pixels;
     ScaledJob job{&file, &pixels};
     jpeg_decompress_struct info{};
-    Errors errors{};
-    info.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = JumpOnError;
-    const bool decoded = DecodeScaled(&info, &errors, &job);
+    platform::JpegErrors errors{};
+    platform::useJpegErrors(info, errors);
+    const bool decoded =
+        platform::runJpegGuarded(errors, [&info, &job] { DecodeScaled(&info, &job); }) == 0;
     jpeg_destroy_decompress(&info);
     if (!decoded)
         throw std::runtime_error("cannot decode " + path);

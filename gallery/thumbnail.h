@@ -1,15 +1,12 @@
 #pragma once
 
+#include "platform/picture.h"
+
 #include <QImage>
 #include <QRgb>
 
 #include <optional>
 #include <string>
-
-namespace platform {
-class PictureSampler;
-struct FileStamp;
-} // namespace platform
 
 namespace gallery {
 

@@ -3,8 +3,8 @@
 #include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
 #include "platform/displaytext.h"
+#include "platform/opendocument.h"
 #include "platform/picture.h"
-#include "platform/shell.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QApplication>
 #include <QString>
 
 class QWidget;
@@ -16,14 +15,5 @@ void ShowErrorBox(QWidget *parent, const QString &message);
 
 // Information box of the fatal messages: titled "Information", the single button "OK".
 void ShowInformationBox(QWidget *parent, const QString &message);
-
-// The application object: an error that an event handler lets escape is shown in the error box
-// and the event loop goes on; a failed allocation as "Zu wenig Arbeitsspeicher".
-class Application : public QApplication
-{
-public:
-    Application(int &argc, char **argv);
-    bool notify(QObject *receiver, QEvent *event) override;
-};
 
 } // namespace platform

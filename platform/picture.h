@@ -1,17 +1,16 @@
 #pragma once
 
 #include "platform/decodermemory.h"
+#include "signlib/regularfile.h"
 
 #include <QImage>
 #include <QRect>
 #include <QSize>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -38,25 +37,14 @@ public:
     static constexpr long long MaxDecodedPixels = 200'000'000;
 
 private:
-    std::vector<unsigned char> m_data;
+    std::string m_data;
     int m_width = 0;
     int m_height = 0;
 };
 
-// What tells one version of a file from another without reading it.
-struct FileStamp
-{
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = 0;
-    std::int64_t modifiedNs = 0;
-    std::int64_t changedNs = 0;
-
-    bool operator==(const FileStamp &) const = default;
-};
-
-// The stamp of the file a path names now, or nothing when it cannot be looked at.
-std::optional<FileStamp> StampOfFile(const std::string &fileName);
+// The stamps the sampler stores, as the gallery compares them with the file's stamp now.
+using signlib::FileStamp;
+using signlib::StampOfFile;
 
 // Reads a picture file row by row and keeps only the pixels that nearest-neighbour sampling to
 // another size picks: the pixels are exactly those of Picture::Decode, but the rows nobody

@@ -1,5 +1,8 @@
 #include "platform/profile.h"
 
+#include "signlib/regularfile.h"
+#include "signlib/text.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -39,20 +42,9 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
-    }
-    return true;
+    return a.size() == b.size() && signlib::LowerAsciiLetters(a) == signlib::LowerAsciiLetters(b);
 }
 
 enum class LineKind { Other, Section, Key };
@@ -255,43 +247,18 @@ struct FileContent
 
 ReadStatus readFile(const std::string &path, FileContent &file)
 {
-    // O_NONBLOCK keeps a FIFO in place of the file from blocking the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
-
-    struct stat status
-    {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > MaxFileSize) {
-        ::close(fd);
-        return ReadStatus::Failed;
-    }
+    signlib::RegularFile regular(path);
+    if (!regular.isOpen())
+        return regular.isMissing() ? ReadStatus::Missing : ReadStatus::Failed;
+    const struct stat &status = regular.status();
     file.mode = status.st_mode & 07777;
     file.owner = status.st_uid;
     file.group = status.st_gid;
     file.device = status.st_dev;
     file.inode = status.st_ino;
-    file.bytes.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count == 0)
-            break;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return ReadStatus::Failed;
-        }
-        file.bytes.append(buffer, static_cast<std::size_t>(count));
-        // The size it claimed is not trusted: the file may grow while it is read.
-        if (file.bytes.size() > std::size_t(MaxFileSize)) {
-            ::close(fd);
-            return ReadStatus::Failed;
-        }
-    }
-    ::close(fd);
-    return ReadStatus::Read;
+    return regular.readAll(file.bytes, MaxFileSize) == signlib::RegularFile::ReadResult::Read
+               ? ReadStatus::Read
+               : ReadStatus::Failed;
 }
 
 bool writeAll(int fd, std::string_view bytes)

@@ -1,17 +1,15 @@
 #include "signlib/signlibrary.h"
 
 #include "signlib/platformerror.h"
+#include "signlib/regularfile.h"
 #include "signlib/text.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
-#include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace signlib {
 
@@ -25,35 +23,15 @@ void CutLine(std::string &line)
         line.resize(MaxLineLength);
 }
 
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // Case folding for the list's case-insensitive search: A to Z, and the Latin letters the
 // catalogue's encoding shares with Windows-1252 (umlauts above all), so "Ä" finds "ä".
 std::string FoldLetterCase(std::string_view text, bool utf8)
 {
-    std::string folded(text);
+    std::string folded = LowerAsciiLetters(text);
     for (std::size_t i = 0; i < folded.size(); ++i) {
         auto byte = static_cast<unsigned char>(folded[i]);
-        if (byte >= 'A' && byte <= 'Z') {
-            folded[i] = static_cast<char>(byte + 0x20);
+        if (byte < 0x80)
             continue;
-        }
         if (!utf8) {
             if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7)
                 byte += 0x20;
@@ -106,53 +84,32 @@ const SignLibrary::CatalogueCache &SignLibrary::ReadCatalogue(const std::string 
     const PlatformError tooLarge("Datei " + path +
                                  " ist zu groß: ein Antwortkatalog darf höchstens 1 MB groß sein");
 
-    // Non-blocking, so that a named pipe in the catalogue's place cannot stall the window.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0)
+    RegularFile file(path);
+    if (!file.isOpen())
         throw cannotOpen;
-    struct stat info = {};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw cannotOpen;
-    const std::int64_t modifiedNs = Nanoseconds(info.st_mtim);
-    const std::int64_t changedNs = Nanoseconds(info.st_ctim);
-    if (m_catalogue.valid && m_catalogue.device == std::uint64_t(info.st_dev) &&
-        m_catalogue.inode == std::uint64_t(info.st_ino) && m_catalogue.size == info.st_size &&
-        m_catalogue.modifiedNs == modifiedNs && m_catalogue.changedNs == changedNs)
+    const FileStamp stamp = file.stamp();
+    if (m_catalogue.valid && m_catalogue.stamp == stamp)
         return m_catalogue;
-    if (info.st_size > MaxCatalogueBytes)
-        throw tooLarge;
 
     struct timespec readStart = {};
     ::clock_gettime(CLOCK_REALTIME, &readStart);
-    // The size the file claims is not trusted: it may grow while it is read, or be a file of the
-    // kernel's that claims none.
     std::string content;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count == 0)
-            break;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            throw cannotOpen;
-        }
-        content.append(buffer, static_cast<std::size_t>(count));
-        if (std::int64_t(content.size()) > MaxCatalogueBytes)
-            throw tooLarge;
+    switch (file.readAll(content, MaxCatalogueBytes)) {
+    case RegularFile::ReadResult::Read:
+        break;
+    case RegularFile::ReadResult::TooLarge:
+        throw tooLarge;
+    case RegularFile::ReadResult::Failed:
+        throw cannotOpen;
     }
 
     m_catalogue.text = DecodeCatalogueBytes(std::move(content));
     m_catalogue.utf8 = IsValidUtf8(m_catalogue.text);
-    m_catalogue.device = std::uint64_t(info.st_dev);
-    m_catalogue.inode = std::uint64_t(info.st_ino);
-    m_catalogue.size = info.st_size;
-    m_catalogue.modifiedNs = modifiedNs;
-    m_catalogue.changedNs = changedNs;
+    m_catalogue.stamp = stamp;
     // A file written within the same tick of the file system's clock as this read could change
     // again without a new modification time; it is read again next time.
     constexpr std::int64_t ClockTick = 1'000'000'000;
-    m_catalogue.valid = modifiedNs < Nanoseconds(readStart) - ClockTick;
+    m_catalogue.valid = stamp.modifiedNs < Nanoseconds(readStart) - ClockTick;
     return m_catalogue;
 }
 

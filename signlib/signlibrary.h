@@ -1,5 +1,7 @@
 #pragma once
 
+#include "signlib/regularfile.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -101,11 +103,7 @@ private:
     struct CatalogueCache
     {
         bool valid = false;
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::int64_t size = 0;
-        std::int64_t modifiedNs = 0;
-        std::int64_t changedNs = 0;
+        FileStamp stamp;
         std::string text;
         bool utf8 = false;
     };

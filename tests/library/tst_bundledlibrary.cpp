@@ -1,12 +1,13 @@
 // The sign library that ships with the program: every bundled group, their pictures and catalogues.
 
+#include "platform/jpegguard.h"
 #include "signlib/signlibrary.h"
 #include "support/files.h"
+#include "signlib/text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -141,15 +142,6 @@ std::vector<CatalogueLine> catalogueLines(const std::string &text)
     return lines;
 }
 
-std::string lowerAscii(std::string text)
-{
-    for (char &c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 struct DecodedPicture
 {
     bool ok = false;
@@ -157,17 +149,6 @@ struct DecodedPicture
     int height = 0;
     bool whiteEdge = true;
 };
-
-struct JpegErrorManager
-{
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void jumpOnError(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<JpegErrorManager *>(cinfo->err)->jump, 1);
-}
 
 bool isWhite(const JSAMPLE *pixel)
 {
@@ -177,18 +158,10 @@ bool isWhite(const JSAMPLE *pixel)
 
 // Decodes the whole picture as libjpeg-turbo does for the program and notes whether its
 // outermost rows and columns are white, so that the thumbnail frame never runs over the sign.
-// Only trivially destructible objects live between setjmp and the decoder calls.
-void decode(std::FILE *file, JSAMPLE *row, std::size_t rowCapacity, DecodedPicture *result)
+// Runs under libjpeg's error guard: only trivially destructible objects.
+void decode(jpeg_decompress_struct &cinfo, std::FILE *file, JSAMPLE *row, std::size_t rowCapacity,
+            DecodedPicture *result)
 {
-    jpeg_decompress_struct cinfo;
-    JpegErrorManager errors;
-    cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = jumpOnError;
-    if (setjmp(errors.jump) != 0) {
-        jpeg_destroy_decompress(&cinfo);
-        result->ok = false;
-        return;
-    }
     jpeg_create_decompress(&cinfo);
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
@@ -196,7 +169,6 @@ void decode(std::FILE *file, JSAMPLE *row, std::size_t rowCapacity, DecodedPictu
     jpeg_start_decompress(&cinfo);
     const std::size_t stride = std::size_t(cinfo.output_width) * 3;
     if (stride > rowCapacity) {
-        jpeg_destroy_decompress(&cinfo);
         result->ok = false;
         return;
     }
@@ -213,8 +185,7 @@ void decode(std::FILE *file, JSAMPLE *row, std::size_t rowCapacity, DecodedPictu
     }
     jpeg_finish_decompress(&cinfo);
     // A cut or damaged file only warns and decodes grey; that is a fault here.
-    result->ok = errors.pub.num_warnings == 0;
-    jpeg_destroy_decompress(&cinfo);
+    result->ok = cinfo.err->num_warnings == 0;
 }
 
 DecodedPicture decodeFile(const fs::path &path)
@@ -224,7 +195,13 @@ DecodedPicture decodeFile(const fs::path &path)
     if (file == nullptr)
         return result;
     std::vector<JSAMPLE> row(3 * 4096);
-    decode(file, row.data(), row.size(), &result);
+    jpeg_decompress_struct cinfo;
+    platform::JpegErrors errors;
+    platform::useJpegErrors(cinfo, errors);
+    if (platform::runJpegGuarded(
+            errors, [&] { decode(cinfo, file, row.data(), row.size(), &result); }) != 0)
+        result.ok = false;
+    jpeg_destroy_decompress(&cinfo);
     std::fclose(file);
     return result;
 }
@@ -307,7 +284,7 @@ TEST_P(BundledGroup, MeaningsAreDistinctAndNotBlank)
         EXPECT_NE(line.meaning.front(), ' ');
         EXPECT_NE(line.meaning.back(), ' ');
         // The quiz finds the right line without regard to case.
-        EXPECT_TRUE(seen.insert(lowerAscii(line.meaning)).second) << line.meaning;
+        EXPECT_TRUE(seen.insert(signlib::LowerAsciiLetters(line.meaning)).second) << line.meaning;
     }
 }
 

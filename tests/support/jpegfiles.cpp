@@ -1,6 +1,7 @@
 #include "support/jpegfiles.h"
 
-#include <csetjmp>
+#include "platform/jpegguard.h"
+
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -10,17 +11,6 @@
 namespace testsupport {
 
 namespace {
-
-struct WriterErrors
-{
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpOnError(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<WriterErrors *>(cinfo->err)->jump, 1);
-}
 
 // What the compressor needs, in plain data: the libjpeg calls below may longjmp and must not
 // skip any destructor.
@@ -81,11 +71,9 @@ void WriteRows(jpeg_compress_struct *info, const CompressJob &job)
     }
 }
 
-// Returns libjpeg's message code, or 0 when the file was written.
-int Compress(jpeg_compress_struct *info, WriterErrors *errors, const CompressJob &job)
+// Runs under libjpeg's error guard.
+void Compress(jpeg_compress_struct *info, const CompressJob &job)
 {
-    if (setjmp(errors->jump) != 0)
-        return errors->pub.msg_code != 0 ? errors->pub.msg_code : -1;
     const JpegOptions &options = *job.options;
     jpeg_create_compress(info);
     jpeg_stdio_dest(info, job.file);
@@ -104,7 +92,6 @@ int Compress(jpeg_compress_struct *info, WriterErrors *errors, const CompressJob
     jpeg_start_compress(info, TRUE);
     WriteRows(info, job);
     jpeg_finish_compress(info);
-    return 0;
 }
 
 struct FileCloser
@@ -193,10 +180,9 @@ void WriteJpeg(const std::string &path, int width, int height, const PixelGenera
     job.options = &options;
 
     jpeg_compress_struct info{};
-    WriterErrors errors{};
-    info.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = JumpOnError;
-    const int code = Compress(&info, &errors, job);
+    platform::JpegErrors errors{};
+    platform::useJpegErrors(info, errors);
+    const int code = platform::runJpegGuarded(errors, [&info, &job] { Compress(&info, job); });
     jpeg_destroy_compress(&info);
     if (code != 0)
         throw std::runtime_error("libjpeg refused to write " + path + ": message " +

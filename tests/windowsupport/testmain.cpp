@@ -1,4 +1,4 @@
-#include "platform/errorbox.h"
+#include "platform/application.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

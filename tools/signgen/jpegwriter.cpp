@@ -1,8 +1,9 @@
 #include "jpegwriter.h"
 
+#include "platform/jpegguard.h"
+
 #include <QImage>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,33 +12,10 @@
 
 namespace {
 
-struct ErrorManager
+// Runs under libjpeg's error guard: everything here is trivially destructible.
+void compress(jpeg_compress_struct &cinfo, const uchar *pixels, int width, int height,
+              qsizetype stride, int quality, unsigned char **buffer, unsigned long *size)
 {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void jumpOnError(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<ErrorManager *>(cinfo->err)->jump, 1);
-}
-
-// Everything between setjmp and a possible longjmp is trivially destructible, so the jump out of
-// libjpeg skips no destructor.
-bool compress(const uchar *pixels, int width, int height, qsizetype stride, int quality,
-              unsigned char **buffer, unsigned long *size)
-{
-    jpeg_compress_struct cinfo;
-    ErrorManager errors;
-    cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = jumpOnError;
-    if (setjmp(errors.jump) != 0) {
-        jpeg_destroy_compress(&cinfo);
-        // The destination may have moved its buffer without telling us; leaking it is safer
-        // than freeing a stale pointer.
-        *buffer = nullptr;
-        return false;
-    }
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, buffer, size);
     cinfo.image_width = static_cast<JDIMENSION>(width);
@@ -58,8 +36,6 @@ bool compress(const uchar *pixels, int width, int height, qsizetype stride, int 
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return true;
 }
 
 } // namespace
@@ -69,8 +45,18 @@ QByteArray encodeJpeg(const QImage &image, int quality)
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     unsigned char *buffer = nullptr;
     unsigned long size = 0;
-    const bool ok = compress(rgb.constBits(), rgb.width(), rgb.height(), rgb.bytesPerLine(),
-                             quality, &buffer, &size);
+    jpeg_compress_struct cinfo;
+    platform::JpegErrors errors;
+    platform::useJpegErrors(cinfo, errors);
+    const bool ok = platform::runJpegGuarded(errors, [&] {
+                        compress(cinfo, rgb.constBits(), rgb.width(), rgb.height(),
+                                 rgb.bytesPerLine(), quality, &buffer, &size);
+                    }) == 0;
+    jpeg_destroy_compress(&cinfo);
+    // The destination may have moved its buffer without telling us; leaking it is safer than
+    // freeing a stale pointer.
+    if (!ok)
+        buffer = nullptr;
     QByteArray result;
     if (ok)
         result = QByteArray(reinterpret_cast<const char *>(buffer), static_cast<qsizetype>(size));

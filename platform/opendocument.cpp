@@ -1,4 +1,4 @@
-#include "platform/shell.h"
+#include "platform/opendocument.h"
 
 #include <QDesktopServices>
 #include <QFile>
