@@ -7,12 +7,12 @@ int main(int argc, char *argv[])
     platform::Application app(argc, argv);
     // Lets the desktop match the window to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("de.lotsmar.Lotsmar"));
-    platform::CloseOnTerminationSignals();
+    platform::closeOnTerminationSignals();
     {
         mainwindow::TMainForm mainForm;
         if (mainForm.startupFailed())
             return 0;
-        platform::SetMainWindowToClose(&mainForm);
+        platform::setMainWindowToClose(&mainForm);
         mainForm.show();
         app.exec();
     }

@@ -240,7 +240,7 @@ std::unique_ptr<TMainForm> OpenOnSecondGroup(const std::shared_ptr<gallery::Tile
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     form->library().SelectGroup(1);
     if (store)
-        store->Flush();
+        store->flush();
     QCoreApplication::processEvents();
     return form;
 }
@@ -339,7 +339,7 @@ StoreBuild BuildWithStore(const std::shared_ptr<gallery::TileStore> &store)
     result.cpu = ProcessCpuMs() - cpuBefore;
     result.sources = form->thumbnailCache().lastSources();
     if (store)
-        result.write = TimeMs([&] { store->Flush(); });
+        result.write = TimeMs([&] { store->flush(); });
     form.reset();
     QCoreApplication::processEvents();
     return result;

@@ -49,7 +49,7 @@ QImage TileFromRgb(const unsigned char *rgb, int width, int height, std::size_t 
 {
     QImage tile(Tile, Tile, QImage::Format_RGB32);
     tile.fill(qRgb(255, 255, 255));
-    const QSize scaled = gallery::ScaledTileSize(fullWidth, fullHeight, Tile);
+    const QSize scaled = gallery::scaledTileSize(fullWidth, fullHeight, Tile);
     const int left = (Tile - scaled.width()) / 2;
     const int top = (Tile - scaled.height()) / 2;
     std::vector<int> columns(std::size_t(scaled.width()));
@@ -92,7 +92,7 @@ void DecodeScaled(jpeg_decompress_struct *info, ScaledJob *job)
     jpeg_read_header(info, TRUE);
     job->width = int(info->image_width);
     job->height = int(info->image_height);
-    const QSize scaled = gallery::ScaledTileSize(job->width, job->height, Tile);
+    const QSize scaled = gallery::scaledTileSize(job->width, job->height, Tile);
     int eighths = 1;
     while (eighths < 8 && ((job->width * eighths + 7) / 8 < scaled.width() ||
                            (job->height * eighths + 7) / 8 < scaled.height()))
@@ -116,7 +116,7 @@ void DecodeScaled(jpeg_decompress_struct *info, ScaledJob *job)
 
 QImage ProjectTile(const std::string &path, platform::PictureSampler &sampler)
 {
-    return gallery::PictureTile(path, Tile, FrameColor, sampler);
+    return gallery::pictureTile(path, Tile, FrameColor, sampler);
 }
 
 // The tile by a full decode: the whole picture decoded, sampled into a bitmap of the scaled
@@ -126,7 +126,7 @@ QImage FullDecodeTile(const std::string &path)
     platform::Picture picture;
     picture.LoadFromFile(path);
     const QImage full = picture.Decode();
-    const QSize size = gallery::ScaledTileSize(full.width(), full.height(), Tile);
+    const QSize size = gallery::scaledTileSize(full.width(), full.height(), Tile);
     QImage scaled(size, QImage::Format_RGB32);
     std::vector<int> columns(std::size_t(size.width()));
     for (int x = 0; x < size.width(); ++x)

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t MaxLine = 4096;
 
-void Check(bool condition)
+void check(bool condition)
 {
     if (!condition)
         std::abort();
@@ -129,9 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string catalogue = input.ConsumeRemainingBytesAsString();
 
     const std::string text = ExpectedText(catalogue);
-    Check(signlib::DecodeCatalogueBytes(catalogue) == text);
-    const std::vector<std::string> split = signlib::SplitCatalogueLines(text);
-    Check(split == ExpectedLines(text));
+    check(signlib::decodeCatalogueBytes(catalogue) == text);
+    const std::vector<std::string> split = signlib::splitCatalogueLines(text);
+    check(split == ExpectedLines(text));
 
     static const testsupport::TempDir group = testsupport::TempDir::inMemory();
     testsupport::WriteText(group.FilePath("text.txt"), catalogue);
@@ -140,9 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string picturePath = group.FilePath(name);
     const signlib::AnswerListResult result = library.BuildAnswerList(picturePath);
 
-    Check(result.missingMessage.empty());
-    Check(library.CurrentPictureName == picturePath.substr(picturePath.rfind('/') + 1));
-    Check(library.CatalogueIsUtf8 == signlib::IsValidUtf8(text));
+    check(result.missingMessage.empty());
+    check(library.CurrentPictureName == picturePath.substr(picturePath.rfind('/') + 1));
+    check(library.CatalogueIsUtf8 == signlib::isValidUtf8(text));
 
     std::vector<std::string> expected;
     for (const std::string &line : split) {
@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!Blank(listed))
             expected.push_back(listed);
     }
-    Check(result.lines == expected);
+    check(result.lines == expected);
 
     // The marked line is the last line judged right; none is marked when no line is right.
     int lastRight = -1;
@@ -162,15 +162,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             lastRight = int(i);
     }
     if (lastRight < 0) {
-        Check(library.CorrectAnswerLine.empty());
-        Check(library.FindCorrectLine(result.lines) == -1);
+        check(library.CorrectAnswerLine.empty());
+        check(library.FindCorrectLine(result.lines) == -1);
     } else {
-        Check(library.CorrectAnswerLine == result.lines[std::size_t(lastRight)]);
+        check(library.CorrectAnswerLine == result.lines[std::size_t(lastRight)]);
         const int found = library.FindCorrectLine(result.lines);
-        Check(found >= 0 && found <= lastRight);
+        check(found >= 0 && found <= lastRight);
     }
 
-    Check(library.SignNumber == ExpectedSignNumber(library.CurrentPictureName));
-    Check(result.question == "Was bedeutet dieses Schild (Zeichen " + library.SignNumber + ") ?");
+    check(library.SignNumber == ExpectedSignNumber(library.CurrentPictureName));
+    check(result.question == "Was bedeutet dieses Schild (Zeichen " + library.SignNumber + ") ?");
     return 0;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-void Check(bool condition)
+void check(bool condition)
 {
     if (!condition)
         std::abort();
@@ -75,31 +75,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const signlib::AnswerVerdict verdict = library.JudgeAnswerLine(line);
         const std::size_t tab = line.find('\t');
         if (tab == std::string::npos) {
-            Check(verdict == signlib::AnswerVerdict{});
+            check(verdict == signlib::AnswerVerdict{});
             continue;
         }
-        Check(verdict.judged);
-        Check(verdict.meaning == line.substr(0, tab));
+        check(verdict.judged);
+        check(verdict.meaning == line.substr(0, tab));
         const std::string key = Trimmed(line.substr(tab + 1));
-        Check(verdict.right == (!key.empty() && key == stem));
+        check(verdict.right == (!key.empty() && key == stem));
     }
 
     const int found = library.FindCorrectLine(lines);
-    Check(found >= -1 && found < int(lines.size()));
+    check(found >= -1 && found < int(lines.size()));
     if (library.CorrectAnswerLine.empty())
-        Check(found == -1);
+        check(found == -1);
     if (found >= 0)
-        Check(SameAsciiIgnoringCase(lines[std::size_t(found)], library.CorrectAnswerLine));
+        check(SameAsciiIgnoringCase(lines[std::size_t(found)], library.CorrectAnswerLine));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!library.CorrectAnswerLine.empty() && lines[i] == library.CorrectAnswerLine) {
-            Check(found >= 0 && found <= int(i));
+            check(found >= 0 && found <= int(i));
             break;
         }
     }
 
     const int rows = itemHeight > 0 ? listHeight / itemHeight : 0;
     const int top = signlib::ChooseTopIndex(correctIndex, listHeight, itemHeight);
-    Check(top <= correctIndex);
-    Check(rows <= 0 ? top == correctIndex : top > correctIndex - rows);
+    check(top <= correctIndex);
+    check(rows <= 0 ? top == correctIndex : top > correctIndex - rows);
     return 0;
 }

@@ -19,7 +19,7 @@ namespace {
 constexpr QRgb FrameColor = 0xFFA0A0A0;
 constexpr qint64 MaxWholeDecode = 4'000'000;
 
-void Check(bool condition)
+void check(bool condition)
 {
     if (!condition)
         std::abort();
@@ -36,7 +36,7 @@ QImage ExpectedTile(const QImage &decoded)
     const int size = gallery::TileSize;
     QImage tile(size, size, QImage::Format_RGB32);
     tile.fill(qRgb(255, 255, 255));
-    const QSize scaled = gallery::ScaledTileSize(decoded.width(), decoded.height(), size);
+    const QSize scaled = gallery::scaledTileSize(decoded.width(), decoded.height(), size);
     const int left = (size - scaled.width()) / 2;
     const int top = (size - scaled.height()) / 2;
     for (int y = 0; y < scaled.height(); ++y) {
@@ -77,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QImage tile;
     gallery::DrawThumbnail(path, gallery::TileSize, tile, FrameColor, sampler);
-    Check(tile.size() == QSize(gallery::TileSize, gallery::TileSize));
+    check(tile.size() == QSize(gallery::TileSize, gallery::TileSize));
     if (size == 0)
-        Check(tile == failureTile);
+        check(tile == failureTile);
 
     QImage decoded;
     try {
@@ -90,11 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (qint64(picture.Width()) * picture.Height() > MaxWholeDecode)
             return 0;
         decoded = picture.Decode();
-        Check(decoded.isNull() == picture.IsEmpty());
+        check(decoded.isNull() == picture.IsEmpty());
         if (!decoded.isNull())
-            Check(decoded.width() == picture.Width() && decoded.height() == picture.Height());
+            check(decoded.width() == picture.Width() && decoded.height() == picture.Height());
     } catch (const signlib::PlatformError &error) {
-        Check(StartsWith(error.what(), "JPEG-Fehler #"));
+        check(StartsWith(error.what(), "JPEG-Fehler #"));
         return 0;
     }
 
@@ -104,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // stop every run here.
     if (!decoded.isNull()) {
         static platform::PictureSampler primed;
-        gallery::PictureTile(LOTSMAR_PICTURE_PRIMER, gallery::TileSize, FrameColor, primed);
-        Check(gallery::PictureTile(path, gallery::TileSize, FrameColor, primed) ==
+        gallery::pictureTile(LOTSMAR_PICTURE_PRIMER, gallery::TileSize, FrameColor, primed);
+        check(gallery::pictureTile(path, gallery::TileSize, FrameColor, primed) ==
               ExpectedTile(decoded));
     }
     return 0;

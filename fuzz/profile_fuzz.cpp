@@ -12,7 +12,7 @@
 
 namespace {
 
-void Check(bool condition)
+void check(bool condition)
 {
     if (!condition)
         std::abort();
@@ -48,19 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string file = folder.FilePath("Lotsmar.ini");
     testsupport::WriteText(file, before);
     const std::string otherBefore = platform::GetPrivateProfileString(otherSection, otherKey, file);
-    Check(otherBefore.size() <= 254);
+    check(otherBefore.size() <= 254);
 
     const bool written = platform::WritePrivateProfileString(section, key, value, file);
     const std::string after = testsupport::ReadText(file);
-    Check(testsupport::CountEntries(folder.Path()) == 1);
+    check(testsupport::CountEntries(folder.Path()) == 1);
     if (!written) {
-        Check(after == before);
+        check(after == before);
         return 0;
     }
 
-    Check(platform::GetPrivateProfileString(section, key, file) == value.substr(0, 254));
+    check(platform::GetPrivateProfileString(section, key, file) == value.substr(0, 254));
     if (!SameName(section, otherSection) || !SameName(key, otherKey))
-        Check(platform::GetPrivateProfileString(otherSection, otherKey, file) == otherBefore);
+        check(platform::GetPrivateProfileString(otherSection, otherKey, file) == otherBefore);
 
     // Whatever changed lies within one line: the bytes replaced hold no line feed.
     std::size_t prefix = 0;
@@ -70,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
            before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
         ++suffix;
-    Check(before.substr(prefix, before.size() - prefix - suffix).find('\n') == std::string::npos);
+    check(before.substr(prefix, before.size() - prefix - suffix).find('\n') == std::string::npos);
     return 0;
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-void Check(bool condition)
+void check(bool condition)
 {
     if (!condition)
         std::abort();
@@ -58,12 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::optional<int> expected = Expected(text);
     try {
         const int value = signlib::StrToInt(text);
-        Check(expected && *expected == value);
+        check(expected && *expected == value);
     } catch (const signlib::PlatformError &error) {
-        Check(!expected);
+        check(!expected);
         // what() ends at a NUL of the text, as the error box does.
         const std::string message = "'" + text + "' ist kein gültiger Integerwert";
-        Check(error.what() == message.substr(0, message.find('\0')));
+        check(error.what() == message.substr(0, message.find('\0')));
     }
     return 0;
 }

@@ -8,7 +8,7 @@
 
 namespace gallery {
 
-GalleryGrid ComputeGrid(int count, int clientWidth)
+GalleryGrid computeGrid(int count, int clientWidth)
 {
     GalleryGrid grid;
     if (count <= 0)
@@ -19,17 +19,17 @@ GalleryGrid ComputeGrid(int count, int clientWidth)
     return grid;
 }
 
-QPoint TilePosition(int index, int columns)
+QPoint tilePosition(int index, int columns)
 {
     return {TileMargin + (index % columns) * TilePitch, TileMargin + (index / columns) * TilePitch};
 }
 
-int GalleryScrollRange(const GalleryGrid &grid)
+int galleryScrollRange(const GalleryGrid &grid)
 {
     return grid.rows * TilePitch + TileMargin;
 }
 
-std::optional<int> KeyScrollPosition(int qtKey, int position, int range)
+std::optional<int> keyScrollPosition(int qtKey, int position, int range)
 {
     switch (qtKey) {
     case Qt::Key_Up:

@@ -18,14 +18,14 @@ struct GalleryGrid
 // The grid for count tiles in a scroll box of the given client width: as many columns of pitch
 // 136 as fit after a 12-pixel margin, at least one and at most count.
 // 7 tiles at 700 -> 5 columns, 2 rows, client width 692.
-GalleryGrid ComputeGrid(int count, int clientWidth);
+GalleryGrid computeGrid(int count, int clientWidth);
 
 // Top-left of tile index in content coordinates.
-QPoint TilePosition(int index, int columns);
+QPoint tilePosition(int index, int columns);
 
 // The vertical scroll range: the grid's whole height with its bottom margin, so that every
 // tile can be scrolled fully into view.
-int GalleryScrollRange(const GalleryGrid &grid);
+int galleryScrollRange(const GalleryGrid &grid);
 
 // Scroll steps of the gallery, in pixels.
 inline constexpr int LineStep = 135;
@@ -33,6 +33,6 @@ inline constexpr int PageStep = 270;
 
 // The scroll position a key moves the gallery to (unclamped), or nothing for a key that does
 // not scroll: Up/Down by a line, Page Up/Down by a page, Home to 0, End to the range.
-std::optional<int> KeyScrollPosition(int qtKey, int position, int range);
+std::optional<int> keyScrollPosition(int qtKey, int position, int range);
 
 } // namespace gallery

@@ -16,7 +16,7 @@ namespace {
 // 128 bits hold every intermediate value exactly.
 __extension__ typedef unsigned __int128 Wide;
 
-int BitLength(Wide value)
+int bitLength(Wide value)
 {
     int bits = 0;
     while (value != 0) {
@@ -28,9 +28,9 @@ int BitLength(Wide value)
 
 // Rounds value to its top `bits` significant bits, to nearest, ties to even, the way the FPU
 // rounds a result; returns it with the dropped bits as zeros.
-Wide RoundToSignificantBits(Wide value, int bits)
+Wide roundToSignificantBits(Wide value, int bits)
 {
-    const int drop = BitLength(value) - bits;
+    const int drop = bitLength(value) - bits;
     if (drop <= 0)
         return value;
     Wide kept = value >> drop;
@@ -45,15 +45,15 @@ Wide RoundToSignificantBits(Wide value, int bits)
 // mantissa of the x87 extended format, then to a double's 53 bits, and the product rounded to
 // 64 bits again: what the FPU computes, done in integers so that it does not depend on
 // the compiler's long double.
-int ScaledSide(int shorter, int longer, int tileSize)
+int scaledSide(int shorter, int longer, int tileSize)
 {
     if (shorter <= 0 || tileSize <= 0)
         return 0;
     // The quotient as (quotient64 / 2^shift) with 2^63 <= quotient64 < 2^64. shorter <= longer
     // < 2^31, so the shifted dividend stays within 126 bits.
-    int shift = 64 + BitLength(Wide(longer)) - BitLength(Wide(shorter));
+    int shift = 64 + bitLength(Wide(longer)) - bitLength(Wide(shorter));
     Wide quotient = (Wide(shorter) << shift) / Wide(longer);
-    if (BitLength(quotient) > 64) {
+    if (bitLength(quotient) > 64) {
         --shift;
         quotient = (Wide(shorter) << shift) / Wide(longer);
     }
@@ -61,12 +61,12 @@ int ScaledSide(int shorter, int longer, int tileSize)
     if (2 * remainder > Wide(longer) || (2 * remainder == Wide(longer) && (quotient & 1) != 0))
         ++quotient;
     // Both roundings can carry into a new top bit; the value stays exact all the same.
-    const Wide asDouble = RoundToSignificantBits(quotient, 53);
-    const Wide product = RoundToSignificantBits(Wide(tileSize) * asDouble, 64);
+    const Wide asDouble = roundToSignificantBits(quotient, 53);
+    const Wide product = roundToSignificantBits(Wide(tileSize) * asDouble, 64);
     return static_cast<int>(product >> shift);
 }
 
-QFont FailureFont()
+QFont failureFont()
 {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
@@ -81,10 +81,10 @@ QFont FailureFont()
 
 // Centred on the tile's logical size: the painter maps it to device pixels, where the font
 // is rasterised at its device size.
-void DrawFailureWord(QImage &tile, int tileSize)
+void drawFailureWord(QImage &tile, int tileSize)
 {
     const QString word = QStringLiteral("FEHLER");
-    const QFont font = FailureFont();
+    const QFont font = failureFont();
     const QFontMetrics metrics(font);
     const int x = (tileSize - metrics.horizontalAdvance(word)) / 2;
     const int y = (tileSize - metrics.height()) / 2;
@@ -98,7 +98,7 @@ void DrawFailureWord(QImage &tile, int tileSize)
 // A rectangle in the not-xor mix: a white fill leaves the inside as it is, and every outline
 // pixel becomes the inverse of (frame XOR pixel), channel by channel. The outline is width
 // pixels wide, each pixel mixed once.
-void DrawNotXorFrame(QImage &tile, QRgb frameColor, int width)
+void drawNotXorFrame(QImage &tile, QRgb frameColor, int width)
 {
     const int side = tile.width();
     width = std::clamp(width, 1, (side + 1) / 2);
@@ -124,9 +124,9 @@ int tileFrameWidth(qreal devicePixelRatio)
 }
 
 // A tile image of the given logical size at the device pixel ratio, filled white.
-QImage BlankTile(int tileSize, qreal devicePixelRatio)
+QImage blankTile(int tileSize, qreal devicePixelRatio)
 {
-    const int side = DeviceTileSide(tileSize, devicePixelRatio);
+    const int side = deviceTileSide(tileSize, devicePixelRatio);
     QImage tile(side, side, QImage::Format_RGB32);
     if (tile.isNull())
         return tile;
@@ -137,31 +137,31 @@ QImage BlankTile(int tileSize, qreal devicePixelRatio)
 
 } // namespace
 
-QSize ScaledTileSize(int width, int height, int tileSize)
+QSize scaledTileSize(int width, int height, int tileSize)
 {
     if (width <= 0 || height <= 0)
         return {0, 0};
     if (width > height)
-        return {tileSize, ScaledSide(height, width, tileSize)};
-    return {ScaledSide(width, height, tileSize), tileSize};
+        return {tileSize, scaledSide(height, width, tileSize)};
+    return {scaledSide(width, height, tileSize), tileSize};
 }
 
-int DeviceTileSide(int tileSize, qreal devicePixelRatio)
+int deviceTileSide(int tileSize, qreal devicePixelRatio)
 {
     return devicePixelRatio > 1.0 ? qRound(tileSize * devicePixelRatio) : tileSize;
 }
 
-QImage PictureTile(const std::string &fileName, int tileSize, QRgb frameColor,
+QImage pictureTile(const std::string &fileName, int tileSize, QRgb frameColor,
                    platform::PictureSampler &sampler, std::optional<platform::FileStamp> *stamp,
                    qreal devicePixelRatio)
 {
     const qreal ratio = std::max<qreal>(devicePixelRatio, 1.0);
-    QImage tile = BlankTile(tileSize, ratio);
+    QImage tile = blankTile(tileSize, ratio);
     if (tile.isNull())
         return tile;
     // Placed in logical pixels as at ratio 1, then taken to device pixels edge by edge.
     const auto centred = [tileSize, ratio](QSize pictureSize) {
-        const QSize scaled = ScaledTileSize(pictureSize.width(), pictureSize.height(), tileSize);
+        const QSize scaled = scaledTileSize(pictureSize.width(), pictureSize.height(), tileSize);
         const int left = (tileSize - scaled.width()) / 2;
         const int top = (tileSize - scaled.height()) / 2;
         const auto device = [ratio](int logical) {
@@ -172,30 +172,30 @@ QImage PictureTile(const std::string &fileName, int tileSize, QRgb frameColor,
     };
     // Bad pixel data cost one tile, like a bad header.
     try {
-        if (!sampler.SampleInto(fileName, centred, tile, stamp))
+        if (!sampler.sampleInto(fileName, centred, tile, stamp))
             return {};
     } catch (const std::exception &) {
         return {};
     }
-    DrawNotXorFrame(tile, frameColor, tileFrameWidth(ratio));
+    drawNotXorFrame(tile, frameColor, tileFrameWidth(ratio));
     return tile;
 }
 
 QImage FailureTile(int tileSize, QRgb frameColor, qreal devicePixelRatio)
 {
     const qreal ratio = std::max<qreal>(devicePixelRatio, 1.0);
-    QImage tile = BlankTile(tileSize, ratio);
+    QImage tile = blankTile(tileSize, ratio);
     if (tile.isNull())
         return tile;
-    DrawFailureWord(tile, tileSize);
-    DrawNotXorFrame(tile, frameColor, tileFrameWidth(ratio));
+    drawFailureWord(tile, tileSize);
+    drawNotXorFrame(tile, frameColor, tileFrameWidth(ratio));
     return tile;
 }
 
 void DrawThumbnail(const std::string &fileName, int tileSize, QImage &target, QRgb frameColor,
                    platform::PictureSampler &sampler)
 {
-    target = PictureTile(fileName, tileSize, frameColor, sampler);
+    target = pictureTile(fileName, tileSize, frameColor, sampler);
     if (target.isNull())
         target = FailureTile(tileSize, frameColor);
 }

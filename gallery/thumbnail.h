@@ -18,7 +18,7 @@ inline constexpr int TilePitch = TileSize + TileMargin;
 // shorter trunc(tileSize * shorter / longer), the quotient and the product rounded as 80-bit
 // extended precision rounds them and the quotient stored as a double in between; computed in
 // integers, so it does not depend on the compiler (124 x 100 -> 124 x 99).
-QSize ScaledTileSize(int width, int height, int tileSize);
+QSize scaledTileSize(int width, int height, int tileSize);
 
 // The tile of one picture file: a tileSize x tileSize RGB32 image with the picture scaled to
 // fit by nearest neighbour, centred on white, inside a one-pixel not-xor frame in frameColor.
@@ -28,7 +28,7 @@ QSize ScaledTileSize(int width, int height, int tileSize);
 // With a devicePixelRatio above 1 the tile keeps its geometry in logical pixels but has
 // DeviceTileSide pixels a side: the picture is sampled afresh into its placed rectangle taken
 // to device pixels, and the frame is one logical pixel wide.
-QImage PictureTile(const std::string &fileName, int tileSize, QRgb frameColor,
+QImage pictureTile(const std::string &fileName, int tileSize, QRgb frameColor,
                    platform::PictureSampler &sampler,
                    std::optional<platform::FileStamp> *stamp = nullptr,
                    qreal devicePixelRatio = 1.0);
@@ -38,7 +38,7 @@ QImage PictureTile(const std::string &fileName, int tileSize, QRgb frameColor,
 QImage FailureTile(int tileSize, QRgb frameColor, qreal devicePixelRatio = 1.0);
 
 // The side in device pixels of a tile of tileSize logical pixels.
-int DeviceTileSide(int tileSize, qreal devicePixelRatio);
+int deviceTileSide(int tileSize, qreal devicePixelRatio);
 
 // Draws the tile of one picture file into target: PictureTile, or FailureTile when the file
 // cannot be loaded or decoded.

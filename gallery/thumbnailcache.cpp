@@ -28,18 +28,18 @@ Decoded decodeTile(const std::string &path, const TileLook &look, platform::Pict
     if (sampler == nullptr)
         return decoded;
     try {
-        decoded.tile = PictureTile(path, look.tileSize, look.frameColor, *sampler, &decoded.stamp,
+        decoded.tile = pictureTile(path, look.tileSize, look.frameColor, *sampler, &decoded.stamp,
                                    look.devicePixelRatio);
     } catch (...) {
         decoded.tile = QImage();
     }
     // A file written to while it was read may give a tile of neither version: it is shown
     // this once and made again next time.
-    decoded.settled = decoded.stamp && platform::StampOfFile(path) == decoded.stamp;
+    decoded.settled = decoded.stamp && platform::stampOfFile(path) == decoded.stamp;
     return decoded;
 }
 
-std::unique_ptr<platform::PictureSampler> MakeSampler()
+std::unique_ptr<platform::PictureSampler> makeSampler()
 {
     try {
         return std::make_unique<platform::PictureSampler>();
@@ -71,7 +71,7 @@ public:
         for (std::size_t job = 0; job < m_jobs.size(); ++job)
             m_jobOf.emplace(m_jobs[job].index, job);
         if (threadCount <= 1) {
-            m_inlineSampler = MakeSampler();
+            m_inlineSampler = makeSampler();
             return;
         }
         m_threads.reserve(std::size_t(threadCount));
@@ -105,7 +105,7 @@ private:
     Decoded resolve(Job &job, platform::PictureSampler *sampler) const
     {
         if (!job.stored.isEmpty()) {
-            QImage tile = TileStore::Unpack(job.stored, m_look);
+            QImage tile = TileStore::unpack(job.stored, m_look);
             job.stored = QByteArray();
             if (!tile.isNull())
                 return {std::move(tile), job.stamp, true, true};
@@ -115,7 +115,7 @@ private:
 
     void work()
     {
-        const std::unique_ptr<platform::PictureSampler> sampler = MakeSampler();
+        const std::unique_ptr<platform::PictureSampler> sampler = makeSampler();
         while (!m_stop.load(std::memory_order_relaxed)) {
             const std::size_t job = m_nextJob.fetch_add(1, std::memory_order_relaxed);
             if (job >= m_jobs.size())
@@ -166,7 +166,7 @@ void ThumbnailCache::makeTiles(const std::vector<std::string> &files, int tileSi
     changes.look = look;
     for (int i = 0; i < count; ++i) {
         const std::string &path = files[std::size_t(i)];
-        const std::optional<platform::FileStamp> stamp = platform::StampOfFile(path);
+        const std::optional<platform::FileStamp> stamp = platform::stampOfFile(path);
         if (const Entry *entry = find(path, stamp, tileSize, frameColor)) {
             cached[std::size_t(i)] = entry->tile;
             continue;
@@ -185,7 +185,7 @@ void ThumbnailCache::makeTiles(const std::vector<std::string> &files, int tileSi
             requests.push_back({files[std::size_t(job.index)], *job.stamp});
             asked.push_back(&job);
         }
-        std::vector<QByteArray> found = m_store->Find(requests, look);
+        std::vector<QByteArray> found = m_store->find(requests, look);
         for (std::size_t k = 0; k < asked.size(); ++k)
             asked[k]->stored = std::move(found[k]);
         changes.listed = files;
@@ -235,7 +235,7 @@ void ThumbnailCache::makeTiles(const std::vector<std::string> &files, int tileSi
     trim(std::max(m_capacity, files.size()));
     // Written after the build, off this thread.
     if (m_store)
-        m_store->Write(std::move(changes));
+        m_store->write(std::move(changes));
 }
 
 void ThumbnailCache::clear()

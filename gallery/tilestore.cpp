@@ -50,13 +50,13 @@ struct StoreError
     int code;
 };
 
-bool IsCorrupt(int code)
+bool isCorrupt(int code)
 {
     const int primary = code & 0xFF;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-void Check(int code)
+void check(int code)
 {
     if (code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE)
         throw StoreError{code};
@@ -64,7 +64,7 @@ void Check(int code)
 
 void Exec(sqlite3 *db, const char *sql)
 {
-    Check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
 }
 
 class Statement
@@ -89,23 +89,23 @@ public:
     bool step()
     {
         const int code = sqlite3_step(m_statement);
-        Check(code);
+        check(code);
         return code == SQLITE_ROW;
     }
     void reset() { sqlite3_reset(m_statement); }
 
     void bind(int index, std::int64_t value)
     {
-        Check(sqlite3_bind_int64(m_statement, index, sqlite3_int64(value)));
+        check(sqlite3_bind_int64(m_statement, index, sqlite3_int64(value)));
     }
     void bindReal(int index, double value)
     {
-        Check(sqlite3_bind_double(m_statement, index, value));
+        check(sqlite3_bind_double(m_statement, index, value));
     }
     // Bound without a copy: the bytes must stay until the statement is reset.
     void bindBytes(int index, const void *data, std::size_t size)
     {
-        Check(sqlite3_bind_blob64(m_statement, index, size == 0 ? "" : data, sqlite3_uint64(size),
+        check(sqlite3_bind_blob64(m_statement, index, size == 0 ? "" : data, sqlite3_uint64(size),
                                   SQLITE_STATIC));
     }
     std::int64_t integer(int column) const { return sqlite3_column_int64(m_statement, column); }
@@ -114,14 +114,14 @@ private:
     sqlite3_stmt *m_statement = nullptr;
 };
 
-std::int64_t PragmaValue(sqlite3 *db, const char *sql)
+std::int64_t pragmaValue(sqlite3 *db, const char *sql)
 {
     Statement statement(db, sql);
     return statement.step() ? statement.integer(0) : 0;
 }
 
 // Binds path, tile size, ratio, frame and format as parameters 1 to 5.
-void BindKey(Statement &statement, const std::string &path, const TileLook &look)
+void bindKey(Statement &statement, const std::string &path, const TileLook &look)
 {
     // A file name is the file system's bytes, not necessarily text.
     statement.bindBytes(1, path.data(), path.size());
@@ -169,13 +169,13 @@ const char *const CreateTable = "CREATE TABLE tiles ("
                                 " pixels BLOB NOT NULL,"
                                 " UNIQUE (path, tile_size, ratio, frame, format))";
 
-void LayOut(sqlite3 *db)
+void layOut(sqlite3 *db)
 {
-    if (PragmaValue(db, "PRAGMA user_version") == SchemaVersion)
+    if (pragmaValue(db, "PRAGMA user_version") == SchemaVersion)
         return;
     Transaction transaction(db, "BEGIN IMMEDIATE");
     // Another copy may have laid it out meanwhile.
-    if (PragmaValue(db, "PRAGMA user_version") == SchemaVersion)
+    if (pragmaValue(db, "PRAGMA user_version") == SchemaVersion)
         return;
     Exec(db, "DROP TABLE IF EXISTS tiles");
     Exec(db, CreateTable);
@@ -184,7 +184,7 @@ void LayOut(sqlite3 *db)
     transaction.commit();
 }
 
-sqlite3 *OpenConnection(const std::string &path, int flags)
+sqlite3 *openConnection(const std::string &path, int flags)
 {
     sqlite3 *db = nullptr;
     const int code = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -206,7 +206,7 @@ void SetAside(const std::string &path)
     fs::remove(path + "-shm", error);
 }
 
-std::int64_t NowMs()
+std::int64_t nowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -215,23 +215,23 @@ std::int64_t NowMs()
 
 // Each write's time of use comes after every earlier one, whatever the clock does, so that the
 // order of use is kept among quick writes and across copies of the program.
-std::int64_t NextUse(sqlite3 *db)
+std::int64_t nextUse(sqlite3 *db)
 {
-    return std::max(NowMs(), PragmaValue(db, "SELECT max(used) FROM tiles") + 1);
+    return std::max(nowMs(), pragmaValue(db, "SELECT max(used) FROM tiles") + 1);
 }
 
 // The bytes the tiles take in the file now, free pages not counted.
-std::int64_t UsedBytes(sqlite3 *db)
+std::int64_t usedBytes(sqlite3 *db)
 {
-    return (PragmaValue(db, "PRAGMA page_count") - PragmaValue(db, "PRAGMA freelist_count")) *
-           PragmaValue(db, "PRAGMA page_size");
+    return (pragmaValue(db, "PRAGMA page_count") - pragmaValue(db, "PRAGMA freelist_count")) *
+           pragmaValue(db, "PRAGMA page_size");
 }
 
 // Drops the tiles used longest ago until the store is an eighth below its limit, so that it
 // is not trimmed at every write. Returns whether it dropped any.
-bool Trim(sqlite3 *db, std::int64_t limit)
+bool trim(sqlite3 *db, std::int64_t limit)
 {
-    std::int64_t used = UsedBytes(db);
+    std::int64_t used = usedBytes(db);
     if (used <= limit)
         return false;
     const std::int64_t target = limit - limit / 8;
@@ -256,21 +256,21 @@ bool Trim(sqlite3 *db, std::int64_t limit)
             drop.reset();
         }
         dropped = true;
-        used = UsedBytes(db);
+        used = usedBytes(db);
     }
     return dropped;
 }
 
 // Only a file that is surely gone counts: a folder that cannot be searched just now, or a drive
 // away for the moment, keeps its tiles.
-bool Gone(const std::string &path)
+bool isGone(const std::string &path)
 {
     struct stat status = {};
     return ::stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 // The tiles of files in the folders of a gallery's files that are not among them and are gone.
-void DropVanishedInFolders(sqlite3 *db, const std::vector<std::string> &listed, Statement &forget)
+void dropVanishedInFolders(sqlite3 *db, const std::vector<std::string> &listed, Statement &forget)
 {
     const std::unordered_set<std::string> known(listed.begin(), listed.end());
     std::set<std::string> folders;
@@ -290,7 +290,7 @@ void DropVanishedInFolders(sqlite3 *db, const std::vector<std::string> &listed, 
         while (inFolder.step()) {
             const auto *bytes = static_cast<const char *>(sqlite3_column_blob(inFolder.get(), 0));
             const std::string path(bytes, std::size_t(sqlite3_column_bytes(inFolder.get(), 0)));
-            if (known.count(path) == 0 && Gone(path))
+            if (known.count(path) == 0 && isGone(path))
                 gone.push_back(path);
         }
         inFolder.reset();
@@ -311,7 +311,7 @@ struct TileStore::Connections
     std::unique_ptr<Statement> find;
 };
 
-std::string TileStore::DefaultPath()
+std::string TileStore::defaultPath()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (folder.isEmpty())
@@ -381,7 +381,7 @@ void TileStore::open()
     fs::create_directories(fs::path(m_path).parent_path(), error);
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            m_db->writer = OpenConnection(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            m_db->writer = openConnection(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             sqlite3_busy_timeout(m_db->writer, WriterBusyMs);
             // Only takes effect on a new, empty file; freed pages then go back to the system.
             Exec(m_db->writer, "PRAGMA auto_vacuum = INCREMENTAL");
@@ -398,8 +398,8 @@ void TileStore::open()
             }
             Exec(m_db->writer, "PRAGMA synchronous = NORMAL");
             Exec(m_db->writer, "PRAGMA journal_size_limit = 4194304");
-            LayOut(m_db->writer);
-            m_db->reader = OpenConnection(m_path, SQLITE_OPEN_READWRITE);
+            layOut(m_db->writer);
+            m_db->reader = openConnection(m_path, SQLITE_OPEN_READWRITE);
             sqlite3_busy_timeout(m_db->reader, ReaderBusyMs);
             m_db->find = std::make_unique<Statement>(
                 m_db->reader, "SELECT device, inode, size, modified, changed, pixels FROM tiles "
@@ -408,7 +408,7 @@ void TileStore::open()
             return;
         } catch (const StoreError &failure) {
             close();
-            if (!IsCorrupt(failure.code) || attempt > 0)
+            if (!isCorrupt(failure.code) || attempt > 0)
                 return;
             SetAside(m_path);
         }
@@ -439,7 +439,7 @@ void TileStore::recover()
 
 void TileStore::noteFailure(int code)
 {
-    if (!IsCorrupt(code))
+    if (!isCorrupt(code))
         return;
     {
         const std::lock_guard lock(m_mutex);
@@ -448,7 +448,7 @@ void TileStore::noteFailure(int code)
     m_changed.notify_all();
 }
 
-std::vector<QByteArray> TileStore::Find(const std::vector<Request> &requests, const TileLook &look)
+std::vector<QByteArray> TileStore::find(const std::vector<Request> &requests, const TileLook &look)
 {
     std::vector<QByteArray> found(requests.size());
     if (requests.empty())
@@ -467,7 +467,7 @@ std::vector<QByteArray> TileStore::Find(const std::vector<Request> &requests, co
         Transaction transaction(m_db->reader, "BEGIN");
         for (std::size_t i = 0; i < requests.size(); ++i) {
             const Request &request = requests[i];
-            BindKey(find, request.path, look);
+            bindKey(find, request.path, look);
             if (find.step()) {
                 const platform::FileStamp &stamp = request.stamp;
                 const bool same = std::uint64_t(find.integer(0)) == stamp.device &&
@@ -493,7 +493,7 @@ std::vector<QByteArray> TileStore::Find(const std::vector<Request> &requests, co
     return found;
 }
 
-void TileStore::Write(Changes changes)
+void TileStore::write(Changes changes)
 {
     if (changes.added.empty() && changes.used.empty() && changes.stale.empty() &&
         changes.vanished.empty() && changes.listed.empty())
@@ -505,7 +505,7 @@ void TileStore::Write(Changes changes)
     m_changed.notify_all();
 }
 
-void TileStore::Flush()
+void TileStore::flush()
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_opened && m_queue.empty() && !m_writing; });
@@ -518,13 +518,13 @@ bool TileStore::writeChanges(std::vector<Changes> &batch)
     std::vector<std::vector<QByteArray>> packed(batch.size());
     for (std::size_t b = 0; b < batch.size(); ++b) {
         for (const auto &[request, tile] : batch[b].added)
-            packed[b].push_back(Pack(tile));
+            packed[b].push_back(pack(tile));
     }
     sqlite3 *db = m_db->writer;
     bool trimmed = false;
     try {
         Transaction transaction(db, "BEGIN IMMEDIATE");
-        const std::int64_t now = NextUse(db);
+        const std::int64_t now = nextUse(db);
         Statement forget(db, "DELETE FROM tiles WHERE path = ?1");
         Statement drop(db, "DELETE FROM tiles WHERE path = ?1 AND tile_size = ?2 AND ratio = ?3 "
                            "AND frame = ?4 AND format = ?5");
@@ -536,19 +536,19 @@ bool TileStore::writeChanges(std::vector<Changes> &batch)
         for (std::size_t b = 0; b < batch.size(); ++b) {
             const Changes &changes = batch[b];
             for (const std::string &path : changes.vanished) {
-                if (!Gone(path))
+                if (!isGone(path))
                     continue;
                 forget.bindBytes(1, path.data(), path.size());
                 forget.step();
                 forget.reset();
             }
             for (const std::string &path : changes.stale) {
-                BindKey(drop, path, changes.look);
+                bindKey(drop, path, changes.look);
                 drop.step();
                 drop.reset();
             }
             for (const std::string &path : changes.used) {
-                BindKey(touch, path, changes.look);
+                bindKey(touch, path, changes.look);
                 touch.bind(6, now);
                 touch.step();
                 touch.reset();
@@ -558,7 +558,7 @@ bool TileStore::writeChanges(std::vector<Changes> &batch)
                 if (pixels.isEmpty())
                     continue;
                 const Request &request = changes.added[i].first;
-                BindKey(insert, request.path, changes.look);
+                bindKey(insert, request.path, changes.look);
                 insert.bind(6, std::int64_t(request.stamp.device));
                 insert.bind(7, std::int64_t(request.stamp.inode));
                 insert.bind(8, request.stamp.size);
@@ -569,14 +569,14 @@ bool TileStore::writeChanges(std::vector<Changes> &batch)
                 insert.step();
                 insert.reset();
             }
-            DropVanishedInFolders(db, changes.listed, forget);
+            dropVanishedInFolders(db, changes.listed, forget);
         }
-        trimmed = Trim(db, m_limit);
+        trimmed = trim(db, m_limit);
         transaction.commit();
     } catch (const StoreError &failure) {
         // A full disk, a folder made read-only, another copy holding the store too long: these
         // tiles are not kept.
-        return !IsCorrupt(failure.code);
+        return !isCorrupt(failure.code);
     }
     if (trimmed)
         sqlite3_exec(db, "PRAGMA incremental_vacuum", nullptr, nullptr, nullptr);
@@ -599,7 +599,7 @@ std::int64_t TileStore::tileCount()
         return -1;
     const std::lock_guard read(m_readMutex);
     try {
-        return PragmaValue(m_db->reader, "SELECT count(*) FROM tiles");
+        return pragmaValue(m_db->reader, "SELECT count(*) FROM tiles");
     } catch (const StoreError &failure) {
         noteFailure(failure.code);
         return -1;
@@ -609,7 +609,7 @@ std::int64_t TileStore::tileCount()
 // Each row's bytes as differences from the pixel before, which flat colours and gradients
 // turn into runs of small values; three bytes a pixel, the alpha being always opaque. zstd adds
 // a checksum of its own, so that damaged bytes fail to unpack rather than show.
-QByteArray TileStore::Pack(const QImage &tile)
+QByteArray TileStore::pack(const QImage &tile)
 {
     if (tile.isNull() || tile.format() != QImage::Format_RGB32)
         return {};
@@ -644,10 +644,10 @@ QByteArray TileStore::Pack(const QImage &tile)
     return packed;
 }
 
-QImage TileStore::Unpack(const QByteArray &packed, const TileLook &look)
+QImage TileStore::unpack(const QByteArray &packed, const TileLook &look)
 {
     const qreal ratio = std::max<qreal>(look.devicePixelRatio, 1.0);
-    const int side = DeviceTileSide(look.tileSize, ratio);
+    const int side = deviceTileSide(look.tileSize, ratio);
     if (packed.isEmpty() || side <= 0)
         return {};
     const std::size_t bytes = std::size_t(side) * std::size_t(side) * 3;

@@ -43,10 +43,10 @@ public:
 
     // tiles.sqlite in the program's folder under the user's cache folder
     // ($XDG_CACHE_HOME or ~/.cache); empty when the system names none.
-    static std::string DefaultPath();
+    static std::string defaultPath();
 
     // Opens the store in the background; lookups wait for that.
-    explicit TileStore(std::string path = DefaultPath(), std::int64_t limit = DefaultLimit);
+    explicit TileStore(std::string path = defaultPath(), std::int64_t limit = DefaultLimit);
     // Writes what is queued first.
     ~TileStore();
 
@@ -61,7 +61,7 @@ public:
 
     // The packed tile stored for each request, empty where none is stored for that very
     // version of the file, or where the store cannot be read.
-    std::vector<QByteArray> Find(const std::vector<Request> &requests, const TileLook &look);
+    std::vector<QByteArray> find(const std::vector<Request> &requests, const TileLook &look);
 
     struct Changes
     {
@@ -79,14 +79,14 @@ public:
     };
 
     // Queued, then packed and written in one transaction, off the calling thread.
-    void Write(Changes changes);
+    void write(Changes changes);
     // Waits until everything queued so far is written or given up.
-    void Flush();
+    void flush();
 
     // A tile as stored: losslessly compressed, and the way back. Unpack gives a null image
     // when the data do not make a tile of that look.
-    static QByteArray Pack(const QImage &tile);
-    static QImage Unpack(const QByteArray &packed, const TileLook &look);
+    static QByteArray pack(const QImage &tile);
+    static QImage unpack(const QByteArray &packed, const TileLook &look);
 
     // For tests and benchmarks: whether the store could be opened, and how many tiles it
     // holds (-1 when it cannot tell).

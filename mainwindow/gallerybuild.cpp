@@ -30,7 +30,7 @@ constexpr qint64 ProgressRepaintMs = 15;
 
 void TMainForm::LadeDieBilder()
 {
-    if (signlib::Trim(m_library.CurrentGroupDir).empty())
+    if (signlib::trim(m_library.CurrentGroupDir).empty())
         return;
     ++m_galleryBuilds;
     ScrollBox1->setPosition(0);
@@ -40,7 +40,7 @@ void TMainForm::LadeDieBilder()
     std::vector<gallery::ThumbnailControl *> reusable = std::exchange(Thumbnails, {});
     m_library.FindPictureFiles(m_library.CurrentGroupDir, ".jpg");
     const int n = int(m_library.PictureFiles.size());
-    const gallery::GalleryGrid grid = gallery::ComputeGrid(n, ScrollBox1->clientWidth());
+    const gallery::GalleryGrid grid = gallery::computeGrid(n, ScrollBox1->clientWidth());
     const QRgb frameColor = palette().color(QPalette::Dark).rgb();
     for (std::size_t i = std::size_t(n); i < reusable.size(); ++i)
         delete reusable[i];
@@ -57,7 +57,7 @@ void TMainForm::LadeDieBilder()
                         try {
                             ThumbnailMouseDown(sender, button);
                         } catch (const signlib::PlatformError &error) {
-                            platform::ShowErrorBox(this, QString::fromUtf8(error.what()));
+                            platform::showErrorBox(this, QString::fromUtf8(error.what()));
                         }
                     });
             return tile;
@@ -71,7 +71,7 @@ void TMainForm::LadeDieBilder()
             tile->setTag(i);
             // Named by position: the sign's number would give the answer away.
             tile->setAccessibleName(QStringLiteral("Schild %1 von %2").arg(i + 1).arg(n));
-            tile->move(gallery::TilePosition(i, grid.columns));
+            tile->move(gallery::tilePosition(i, grid.columns));
             tile->setPicture(picture);
             tile->show();
             // Nothing else is handled during a build, so the bar draws itself.
@@ -90,7 +90,7 @@ void TMainForm::LadeDieBilder()
         }
         ScrollBox1->setClientWidth(grid.clientWidth);
     }
-    ScrollBox1->setRange(gallery::GalleryScrollRange(grid));
+    ScrollBox1->setRange(gallery::galleryScrollRange(grid));
     // Reset once hidden: a shown bar would draw itself empty at once.
     ProgressBar1->hide();
     ProgressBar1->setValue(0);

@@ -65,7 +65,7 @@ bool TMainForm::AppMessage(QObject *receiver, QEvent *event)
         m_keyPressHandled = false;
         // No shortcut acts in the gallery view: every key is the gallery's.
         if (m_shown && !ScrollBox1->isHidden() && belongsToWindow(receiver) &&
-            !IsSystemKey(static_cast<QKeyEvent *>(event))) {
+            !isSystemKey(static_cast<QKeyEvent *>(event))) {
             event->accept();
             return true;
         }
@@ -94,7 +94,7 @@ bool TMainForm::AppMessage(QObject *receiver, QEvent *event)
     if (!m_shown || !belongsToWindow(receiver))
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
-    if (IsSystemKey(key))
+    if (isSystemKey(key))
         return false;
     // A key press that a control leaves is offered to its parents too; act on it once.
     if (m_keyPressHandled)
@@ -105,7 +105,7 @@ bool TMainForm::AppMessage(QObject *receiver, QEvent *event)
     return quizKey(receiver, key);
 }
 
-bool TMainForm::IsSystemKey(const QKeyEvent *event)
+bool TMainForm::isSystemKey(const QKeyEvent *event)
 {
     return event->modifiers().testFlag(Qt::AltModifier) || event->key() == Qt::Key_F10 ||
            event->key() == Qt::Key_Alt;
@@ -115,7 +115,7 @@ bool TMainForm::galleryKey(QKeyEvent *event)
 {
     ScrollBox1->setFocus();
     if (const auto position =
-            gallery::KeyScrollPosition(event->key(), ScrollBox1->position(), ScrollBox1->range()))
+            gallery::keyScrollPosition(event->key(), ScrollBox1->position(), ScrollBox1->range()))
         ScrollBox1->setPosition(*position);
     return true;
 }

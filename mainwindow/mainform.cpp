@@ -30,7 +30,7 @@ namespace {
 
 const QColor Silver(192, 192, 192);
 
-QFont SansFont(int pixelSize, bool bold)
+QFont sansFont(int pixelSize, bool bold)
 {
     QFont font;
     font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
@@ -40,7 +40,7 @@ QFont SansFont(int pixelSize, bool bold)
     return font;
 }
 
-void SetColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 {
     QPalette palette = widget->palette();
     palette.setColor(role, colour);
@@ -48,7 +48,7 @@ void SetColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 }
 
 // A picture drawn at twice the size for screens of device pixel ratio 2.
-QImage HighDpiPicture(const QString &path)
+QImage highDpiPicture(const QString &path)
 {
     QImage picture(path);
     picture.setDevicePixelRatio(2.0);
@@ -57,7 +57,7 @@ QImage HighDpiPicture(const QString &path)
 
 // The button draws the bottom-left pixel of its picture see-through; at twice the size the
 // square of pixels that stands for it.
-QImage WithSeeThroughCorner(const QImage &picture)
+QImage withSeeThroughCorner(const QImage &picture)
 {
     QImage shown = picture.convertToFormat(QImage::Format_ARGB32);
     shown.setDevicePixelRatio(picture.devicePixelRatio());
@@ -75,7 +75,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
 {
     // Opens in the background while the window is made.
     m_thumbnailCache.setStore(std::make_shared<gallery::TileStore>());
-    InitLotsmarResources();
+    initLotsmarResources();
     createControls();
     FormCreate();
 }
@@ -103,9 +103,9 @@ void TMainForm::createControls()
     resize(753, 674);
     setMinimumWidth(MinimumOuterWidth - WindowFrameWidth);
     setAutoFillBackground(true);
-    SetColour(this, QPalette::Window, Silver);
-    setFont(SansFont(13, false));
-    const QFont bold16 = SansFont(16, true);
+    setColour(this, QPalette::Window, Silver);
+    setFont(sansFont(13, false));
+    const QFont bold16 = sansFont(16, true);
 
     auto name = [](QObject *object, const char *objectName) {
         object->setObjectName(QLatin1String(objectName));
@@ -125,7 +125,7 @@ void TMainForm::createControls()
         QStringLiteral("Für die Bedeutung zusehen, auf Verkehrsschild klicken."));
     ScrollBox1->setFocusPolicy(Qt::ClickFocus);
     ScrollBox1->viewport()->setAutoFillBackground(true);
-    SetColour(ScrollBox1->viewport(), QPalette::Window, Silver);
+    setColour(ScrollBox1->viewport(), QPalette::Window, Silver);
     ScrollBox1->viewport()->setBackgroundRole(QPalette::Window);
     m_anchors.add(ScrollBox1, Anchors::Left | Anchors::Top | Anchors::Right | Anchors::Bottom);
 
@@ -139,7 +139,7 @@ void TMainForm::createControls()
     name(Panel1, "Panel1");
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setGeometry(20, 213, 715, 420);
-    SetColour(Panel1, QPalette::Window, Qt::white);
+    setColour(Panel1, QPalette::Window, Qt::white);
     Panel1->hide();
     m_anchors.add(Panel1, Anchors::Left | Anchors::Top | Anchors::Right | Anchors::Bottom);
 
@@ -155,8 +155,8 @@ void TMainForm::createControls()
         auto *label = new Label(text, Panel1);
         name(label, objectName);
         label->setFont(bold16);
-        SetColour(label, QPalette::WindowText, Qt::black);
-        SetColour(label, QPalette::Window, Qt::white);
+        setColour(label, QPalette::WindowText, Qt::black);
+        setColour(label, QPalette::Window, Qt::white);
         label->setCaption(label->text());
         label->move(at);
         m_anchors.add(label, Anchors::Top, true);
@@ -188,22 +188,22 @@ void TMainForm::createControls()
     name(Panel2, "Panel2");
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel2->setGeometry(20, 74, 716, 135);
-    Panel2->setFont(SansFont(40, true));
-    SetColour(Panel2, QPalette::WindowText, QColor(128, 128, 128));
-    SetColour(Panel2, QPalette::Window, palette().color(QPalette::Button));
+    Panel2->setFont(sansFont(40, true));
+    setColour(Panel2, QPalette::WindowText, QColor(128, 128, 128));
+    setColour(Panel2, QPalette::Window, palette().color(QPalette::Button));
     Panel2->setCaption(QStringLiteral("?"));
     Panel2->hide();
     m_anchors.add(Panel2, Anchors::Left | Anchors::Top | Anchors::Right);
 
     // The verdict's two pictures, hidden until an answer is judged.
     const auto addVerdictImage = [&](const char *objectName, const QString &picture,
-                                     const QString &highDpiPicture, QPoint at) {
+                                     const QString &highDpiPath, QPoint at) {
         auto *image = new ImageControl(Panel2);
         name(image, objectName);
         image->setAutoSize(true);
         image->setTransparent(true);
         image->setPicture(QImage(picture));
-        image->setHighDpiPicture(HighDpiPicture(highDpiPicture));
+        image->setHighDpiPicture(highDpiPicture(highDpiPath));
         image->move(at);
         image->hide();
         m_anchors.add(image, Anchors::Left | Anchors::Top, true);
@@ -223,14 +223,14 @@ void TMainForm::createControls()
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setFocusPolicy(Qt::ClickFocus);
-    SetColour(Memo2, QPalette::Base, Qt::white);
+    setColour(Memo2, QPalette::Base, Qt::white);
     Memo2->setGeometry(1, 1, 714, 56);
     m_anchors.add(Memo2, Anchors::Left | Anchors::Top | Anchors::Right);
 
     ToolBar1 = new ToolBar(this);
     name(ToolBar1, "ToolBar1");
     ToolBar1->setGeometry(0, 0, 753, 36);
-    SetColour(ToolBar1, QPalette::Window, Silver);
+    setColour(ToolBar1, QPalette::Window, Silver);
 
     ToolButton4 = new ToolSeparator(20);
     name(ToolButton4, "ToolButton4");
@@ -238,8 +238,8 @@ void TMainForm::createControls()
 
     ZurueckBtn = new QPushButton(QStringLiteral("<------"));
     name(ZurueckBtn, "ZurueckBtn");
-    ZurueckBtn->setFont(SansFont(16, false));
-    SetColour(ZurueckBtn, QPalette::ButtonText, Qt::black);
+    ZurueckBtn->setFont(sansFont(16, false));
+    setColour(ZurueckBtn, QPalette::ButtonText, Qt::black);
     ZurueckBtn->setToolTip(QStringLiteral("Zurück"));
     ZurueckBtn->resize(52, 31);
     ToolBar1->addItem(ZurueckBtn);
@@ -254,10 +254,10 @@ void TMainForm::createControls()
         // The icon holds both sizes and hands each screen the one for its pixel ratio.
         const QImage face(QStringLiteral(":/zeigantwort.png"));
         QIcon icon;
-        for (QImage picture : {face, HighDpiPicture(QStringLiteral(":/zeigantwort@2x.png"))}) {
+        for (QImage picture : {face, highDpiPicture(QStringLiteral(":/zeigantwort@2x.png"))}) {
             if (picture.isNull())
                 continue;
-            picture = WithSeeThroughCorner(picture);
+            picture = withSeeThroughCorner(picture);
             icon.addPixmap(QPixmap::fromImage(picture));
         }
         ZeigDieAntwortBtn->setIcon(icon);
@@ -332,18 +332,18 @@ void TMainForm::createControls()
 void TMainForm::FormCreate()
 {
     qApp->installEventFilter(this);
-    m_library.DetermineBaseDir();
+    m_library.determineBaseDir();
     IniFileName = m_library.BaseDir + signlib::SettingsFileName;
     ApplySavedSize();
     const std::string message = m_library.CheckGroupFolders();
     if (!message.empty()) {
-        platform::ShowInformationBox(nullptr, platform::DisplayText(message));
+        platform::showInformationBox(nullptr, platform::displayText(message));
         m_startupFailed = true;
         return;
     }
-    m_library.FindFurtherGroups();
+    m_library.findFurtherGroups();
     for (const std::string &group : m_library.FurtherGroups)
-        ComboBox1->addItem(platform::DisplayText(group));
+        ComboBox1->addItem(platform::displayText(group));
     m_library.PictureFiles.clear();
 }
 
@@ -392,7 +392,7 @@ void TMainForm::FormDestroy()
 
 void TMainForm::fatalEnd(const std::string &message)
 {
-    platform::ShowInformationBox(this, platform::DisplayText(message));
+    platform::showInformationBox(this, platform::displayText(message));
     close();
 }
 

@@ -139,7 +139,7 @@ private:
     void runFirstPaint();
     bool AppMessage(QObject *receiver, QEvent *event);
     void turnWheel(int delta);
-    static bool IsSystemKey(const QKeyEvent *event);
+    static bool isSystemKey(const QKeyEvent *event);
     bool galleryKey(QKeyEvent *event);
     bool quizKey(QObject *receiver, QKeyEvent *event);
     void quizFocusIn(QObject *receiver, const QFocusEvent *event);

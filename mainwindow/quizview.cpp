@@ -62,7 +62,7 @@ void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseB
     ListBox1->clear();
     m_answerLines = result.lines;
     for (const std::string &line : m_answerLines) {
-        auto *item = new QListWidgetItem(platform::CatalogueText(line, m_library.CatalogueIsUtf8));
+        auto *item = new QListWidgetItem(platform::catalogueText(line, m_library.CatalogueIsUtf8));
         // A screen reader reads the meaning only: the key behind the tabs gives the answer away.
         item->setData(Qt::AccessibleTextRole, item->text().section(QLatin1Char('\t'), 0, 0));
         ListBox1->addItem(item);
@@ -79,7 +79,7 @@ void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseB
     // The list lays its rows out lazily; its scroll range must be known before it is placed.
     ListBox1->doItemsLayout();
     ListBox1->setTopIndex(0);
-    Label1->setCaption(platform::DisplayText(result.question));
+    Label1->setCaption(platform::displayText(result.question));
     ZeigDieUmgebungDerRichtigenAntwortInListbox();
 }
 
@@ -134,7 +134,7 @@ void TMainForm::ListBox1Click()
         return;
     Memo2->hide();
     Memo2->clear();
-    Memo2->setPlainText(platform::CatalogueText(verdict.meaning, m_library.CatalogueIsUtf8));
+    Memo2->setPlainText(platform::catalogueText(verdict.meaning, m_library.CatalogueIsUtf8));
     Memo2->moveCursor(QTextCursor::Start);
     Memo2->show();
     QPalette palette = Memo2->palette();
@@ -229,7 +229,7 @@ void TMainForm::ZurScrollBoxUmschalten()
 
 void TMainForm::HilfeBtnClick()
 {
-    platform::OpenDocument(m_library.BaseDir + "Lotsmar-Hilfe.pdf");
+    platform::openDocument(m_library.BaseDir + "Lotsmar-Hilfe.pdf");
 }
 
 } // namespace mainwindow

@@ -27,7 +27,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
         // memory enough.
         const bool outOfMemory = dynamic_cast<const std::bad_alloc *>(&error) != nullptr ||
                                  dynamic_cast<const std::length_error *>(&error) != nullptr;
-        ShowErrorBox(activeWindow(), outOfMemory ? QStringLiteral("Zu wenig Arbeitsspeicher")
+        showErrorBox(activeWindow(), outOfMemory ? QStringLiteral("Zu wenig Arbeitsspeicher")
                                                  : QString::fromUtf8(error.what()));
     }
     return true;

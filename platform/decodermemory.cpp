@@ -6,7 +6,7 @@ namespace platform {
 
 DecoderMemory::DecoderMemory(std::int64_t budget) : m_budget(budget) {}
 
-DecoderMemory &DecoderMemory::Shared()
+DecoderMemory &DecoderMemory::shared()
 {
     static DecoderMemory shared;
     return shared;

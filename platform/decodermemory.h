@@ -20,7 +20,7 @@ public:
     explicit DecoderMemory(std::int64_t budget = DefaultBudget);
 
     // The budget the tile decoders of the process share.
-    static DecoderMemory &Shared();
+    static DecoderMemory &shared();
 
     std::int64_t budget() const { return m_budget; }
     // The most held at once, and the largest single reservation, so far.

@@ -2,7 +2,7 @@
 
 namespace platform {
 
-QString DisplayText(const std::string &bytes)
+QString displayText(const std::string &bytes)
 {
     return QString::fromLocal8Bit(bytes.data(), qsizetype(bytes.size()));
 }
@@ -14,7 +14,7 @@ static constexpr char16_t Windows1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QString CatalogueText(const std::string &bytes, bool utf8)
+QString catalogueText(const std::string &bytes, bool utf8)
 {
     if (utf8)
         return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));

@@ -7,9 +7,9 @@
 namespace platform {
 
 // Display text of bytes that name files or come from error messages (UTF-8 on this platform).
-QString DisplayText(const std::string &bytes);
+QString displayText(const std::string &bytes);
 
 // Display text of catalogue bytes: UTF-8 when the catalogue is valid UTF-8, Windows-1252 else.
-QString CatalogueText(const std::string &bytes, bool utf8);
+QString catalogueText(const std::string &bytes, bool utf8);
 
 } // namespace platform

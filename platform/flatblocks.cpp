@@ -13,30 +13,30 @@ static_assert(std::is_same_v<IdctMethod, inverse_DCT_method_ptr>);
 
 namespace {
 
-std::uint64_t Word(const JCOEF *block, int index)
+std::uint64_t word(const JCOEF *block, int index)
 {
     std::uint64_t word = 0;
     std::memcpy(&word, block + 4 * index, sizeof word);
     return word;
 }
 
-bool HasNoAcTerms(const JCOEF *block)
+bool hasNoAcTerms(const JCOEF *block)
 {
     // The entropy decoder has just stored the DC term on its own; reading it back inside a
     // wider word would stall, so the terms next to it are read one by one. The rest is read in
     // independent words, so that the loads do not wait for each other.
     const std::uint64_t first = std::uint16_t(block[1]) | std::uint16_t(block[2]) |
-                                std::uint16_t(block[3]) | Word(block, 1) | Word(block, 2) |
-                                Word(block, 3);
-    const std::uint64_t second = Word(block, 4) | Word(block, 5) | Word(block, 6) | Word(block, 7);
-    const std::uint64_t third = Word(block, 8) | Word(block, 9) | Word(block, 10) | Word(block, 11);
+                                std::uint16_t(block[3]) | word(block, 1) | word(block, 2) |
+                                word(block, 3);
+    const std::uint64_t second = word(block, 4) | word(block, 5) | word(block, 6) | word(block, 7);
+    const std::uint64_t third = word(block, 8) | word(block, 9) | word(block, 10) | word(block, 11);
     const std::uint64_t fourth =
-        Word(block, 12) | Word(block, 13) | Word(block, 14) | Word(block, 15);
+        word(block, 12) | word(block, 13) | word(block, 14) | word(block, 15);
     return (first | second | third | fourth) == 0;
 }
 
 // Kept out of line: it runs once per DC value, the block filling for every block.
-[[gnu::noinline]] std::uint32_t FlatValue(j_decompress_ptr info, jpeg_component_info *component,
+[[gnu::noinline]] std::uint32_t flatValue(j_decompress_ptr info, jpeg_component_info *component,
                                           int dc, IdctMethod libjpegIdct)
 {
     alignas(32) JCOEF block[DCTSIZE2] = {};
@@ -56,7 +56,7 @@ bool HasNoAcTerms(const JCOEF *block)
     return first;
 }
 
-void FlatBlockIdct(j_decompress_ptr info, jpeg_component_info *component, JCOEFPTR block,
+void flatBlockIdct(j_decompress_ptr info, jpeg_component_info *component, JCOEFPTR block,
                    JSAMPARRAY output, JDIMENSION column)
 {
     auto *flat = static_cast<FlatBlocks *>(info->client_data);
@@ -69,12 +69,12 @@ void FlatBlockIdct(j_decompress_ptr info, jpeg_component_info *component, JCOEFP
             return;
     }
     const int dc = block[0];
-    if (dc >= -FlatBlocks::DcValues / 2 && dc < FlatBlocks::DcValues / 2 && HasNoAcTerms(block)) {
+    if (dc >= -FlatBlocks::DcValues / 2 && dc < FlatBlocks::DcValues / 2 && hasNoAcTerms(block)) {
         std::uint32_t &known =
             flat->values[std::size_t(index * FlatBlocks::DcValues + dc + FlatBlocks::DcValues / 2)];
         if (known >> 9 != flat->generation)
             known = flat->generation << 9 |
-                    FlatValue(info, component, dc, flat->libjpegIdct[std::size_t(index)]);
+                    flatValue(info, component, dc, flat->libjpegIdct[std::size_t(index)]);
         if ((known & FlatBlocks::UseLibjpeg) == 0) {
             const std::uint64_t fill = 0x0101010101010101ull * (known & 0xFF);
             for (int row = 0; row < DCTSIZE; ++row)
@@ -87,7 +87,7 @@ void FlatBlockIdct(j_decompress_ptr info, jpeg_component_info *component, JCOEFP
 
 } // namespace
 
-void InstallFlatBlocks(j_decompress_ptr info, FlatBlocks *flat)
+void installFlatBlocks(j_decompress_ptr info, FlatBlocks *flat)
 {
     if (info->dct_method != JDCT_ISLOW || info->data_precision != 8)
         return;
@@ -98,7 +98,7 @@ void InstallFlatBlocks(j_decompress_ptr info, FlatBlocks *flat)
     info->client_data = flat;
     for (int c = 0; c < info->num_components; ++c) {
         flat->libjpegIdct[std::size_t(c)] = info->idct->inverse_DCT[c];
-        info->idct->inverse_DCT[c] = FlatBlockIdct;
+        info->idct->inverse_DCT[c] = flatBlockIdct;
     }
 }
 

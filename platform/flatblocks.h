@@ -53,6 +53,6 @@ struct FlatBlocks
 
 // Puts the cache in front of each component's IDCT; after jpeg_start_decompress, which chooses
 // them. Only libjpeg's default integer IDCT on 8-bit samples is cached.
-void InstallFlatBlocks(j_decompress_ptr info, FlatBlocks *flat);
+void installFlatBlocks(j_decompress_ptr info, FlatBlocks *flat);
 
 } // namespace platform

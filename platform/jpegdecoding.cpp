@@ -18,31 +18,31 @@ constexpr long MaxJpegMemory = 512L * 1024 * 1024;
 constexpr int MaxScans = 64;
 
 // libjpeg's progress monitor sees every scan as it is read.
-void StopAfterMaxScans(j_common_ptr info)
+void stopAfterMaxScans(j_common_ptr info)
 {
     if (info->is_decompressor &&
         reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans)
         ERREXIT(info, JERR_BAD_PROGRESSION);
 }
 
-void IgnoreMessage(j_common_ptr, int) {}
-void IgnoreOutput(j_common_ptr) {}
+void ignoreMessage(j_common_ptr, int) {}
+void ignoreOutput(j_common_ptr) {}
 
 // The extension after the last dot of the file name (not of a folder), lower-cased in A to Z
 // only, without the dot.
-std::string LowerExtension(const std::string &fileName)
+std::string lowerExtension(const std::string &fileName)
 {
     const std::size_t slash = fileName.find_last_of('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t dot = fileName.find_last_of('.');
     if (dot == std::string::npos || dot < nameStart)
         return {};
-    return signlib::LowerAsciiLetters(std::string_view(fileName).substr(dot + 1));
+    return signlib::lowerAsciiLetters(std::string_view(fileName).substr(dot + 1));
 }
 
 } // namespace
 
-signlib::PlatformError JpegError(int code)
+signlib::PlatformError jpegError(int code)
 {
     return signlib::PlatformError("JPEG-Fehler #" + std::to_string(code));
 }
@@ -52,9 +52,9 @@ signlib::PlatformError CannotOpen(const std::string &fileName)
     return signlib::PlatformError("Datei " + fileName + " kann nicht geöffnet werden");
 }
 
-void CheckExtension(const std::string &fileName)
+void checkExtension(const std::string &fileName)
 {
-    const std::string extension = LowerExtension(fileName);
+    const std::string extension = lowerExtension(fileName);
     if (extension != "jpg" && extension != "jpeg")
         throw signlib::PlatformError("Unbekannte Bilddateierweiterung (." + extension + ")");
 }
@@ -62,14 +62,14 @@ void CheckExtension(const std::string &fileName)
 void useDecoderErrors(jpeg_decompress_struct &info, JpegErrors &errors)
 {
     useJpegErrors(info, errors);
-    errors.pub.emit_message = IgnoreMessage;
-    errors.pub.output_message = IgnoreOutput;
+    errors.pub.emit_message = ignoreMessage;
+    errors.pub.output_message = ignoreOutput;
 }
 
 void limitDecoder(jpeg_decompress_struct &info, jpeg_progress_mgr &progress)
 {
     info.mem->max_memory_to_use = MaxJpegMemory;
-    progress.progress_monitor = StopAfterMaxScans;
+    progress.progress_monitor = stopAfterMaxScans;
     info.progress = &progress;
 }
 

@@ -10,12 +10,12 @@
 
 namespace platform {
 
-signlib::PlatformError JpegError(int code);
+signlib::PlatformError jpegError(int code);
 signlib::PlatformError CannotOpen(const std::string &fileName);
 
 // Throws "Unbekannte Bilddateierweiterung (.<ext>)" unless the file's extension, in any letter
 // case, is jpg or jpeg.
-void CheckExtension(const std::string &fileName);
+void checkExtension(const std::string &fileName);
 
 // Errors jump back to the guard; warnings (corrupt or missing data) are ignored: libjpeg fills
 // what is missing with grey and the picture is shown as far as it goes.
@@ -26,7 +26,7 @@ void limitDecoder(jpeg_decompress_struct &info, jpeg_progress_mgr &progress);
 
 // Adobe applications write CMYK inverted (0 = full ink), and so do most others; a file
 // without the Adobe marker is taken as plain CMYK.
-inline void CmykToRgb(const unsigned char *cmyk, bool inverted, unsigned char *rgb)
+inline void cmykToRgb(const unsigned char *cmyk, bool inverted, unsigned char *rgb)
 {
     const unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
     for (int c = 0; c < 3; ++c) {

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-void OpenDocument(const std::string &path)
+void openDocument(const std::string &path)
 {
     const QString fileName = QFile::decodeName(QByteArray::fromStdString(path));
     QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));

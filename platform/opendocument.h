@@ -6,6 +6,6 @@ namespace platform {
 
 // Opens a document in the desktop's default viewer and returns at once; the outcome is not
 // looked at.
-void OpenDocument(const std::string &path);
+void openDocument(const std::string &path);
 
 } // namespace platform

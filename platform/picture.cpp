@@ -42,7 +42,7 @@ public:
         if (code != 0) {
             // No destructor runs for an object whose constructor throws.
             jpeg_destroy_decompress(&m_info);
-            throw JpegError(code);
+            throw jpegError(code);
         }
     }
 
@@ -53,7 +53,7 @@ public:
 
     int Width() const { return static_cast<int>(m_info.image_width); }
     int Height() const { return static_cast<int>(m_info.image_height); }
-    int NextRow() const { return static_cast<int>(m_info.output_scanline); }
+    int nextRow() const { return static_cast<int>(m_info.output_scanline); }
 
     // Starts decoding at full size with libjpeg's default quality settings, which define the
     // exact pixels.
@@ -63,18 +63,18 @@ public:
         // libjpeg has no CMYK to RGB conversion; it hands out CMYK and we convert.
         m_info.out_color_space = m_cmyk ? JCS_CMYK : JCS_RGB;
         jpeg_decompress_struct *info = &m_info;
-        Check(runJpegGuarded(
+        check(runJpegGuarded(
             m_errors, [info] { jpeg_start_decompress(info); }, JERR_BAD_STATE));
         if (m_cmyk)
             m_cmykRow = std::make_unique<unsigned char[]>(std::size_t(m_info.output_width) * 4);
     }
 
     // Reads the next row into rgb, 3 bytes for each of Width() pixels.
-    void ReadRow(unsigned char *rgb)
+    void readRow(unsigned char *rgb)
     {
         jpeg_decompress_struct *info = &m_info;
         JSAMPROW row = m_cmyk ? m_cmykRow.get() : rgb;
-        Check(runJpegGuarded(
+        check(runJpegGuarded(
             m_errors,
             [info, row] {
                 JSAMPROW rows[1] = {row};
@@ -84,21 +84,21 @@ public:
             },
             JERR_BAD_STATE));
         if (m_cmyk)
-            ConvertCmykRow(m_cmykRow.get(), rgb, m_info.output_width);
+            convertCmykRow(m_cmykRow.get(), rgb, m_info.output_width);
     }
 
 private:
-    void Check(int code) const
+    void check(int code) const
     {
         if (code != 0)
-            throw JpegError(code);
+            throw jpegError(code);
     }
 
-    void ConvertCmykRow(const unsigned char *cmyk, unsigned char *rgb, JDIMENSION width) const
+    void convertCmykRow(const unsigned char *cmyk, unsigned char *rgb, JDIMENSION width) const
     {
         const bool inverted = m_info.saw_Adobe_marker;
         for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, rgb += 3)
-            CmykToRgb(cmyk, inverted, rgb);
+            cmykToRgb(cmyk, inverted, rgb);
     }
 
     jpeg_decompress_struct m_info{};
@@ -114,7 +114,7 @@ signlib::PlatformError TooLarge(const std::string &fileName)
                                   " ist zu groß: ein Bild darf höchstens 256 MB groß sein");
 }
 
-std::string ReadWholeFile(const std::string &fileName)
+std::string readWholeFile(const std::string &fileName)
 {
     signlib::RegularFile file(fileName);
     if (!file.isOpen())
@@ -135,8 +135,8 @@ std::string ReadWholeFile(const std::string &fileName)
 
 void Picture::LoadFromFile(const std::string &fileName)
 {
-    CheckExtension(fileName);
-    std::string data = ReadWholeFile(fileName);
+    checkExtension(fileName);
+    std::string data = readWholeFile(fileName);
     int width = 0;
     int height = 0;
     // An empty file holds no picture but is no error either.
@@ -156,13 +156,13 @@ QImage Picture::Decode() const
         return {};
     JpegReader reader(reinterpret_cast<const unsigned char *>(m_data.data()), m_data.size());
     if (static_cast<long long>(reader.Width()) * reader.Height() > MaxDecodedPixels)
-        throw JpegError(JERR_IMAGE_TOO_BIG);
+        throw jpegError(JERR_IMAGE_TOO_BIG);
     reader.Start();
     QImage image(reader.Width(), reader.Height(), QImage::Format_RGB888);
     if (image.isNull())
-        throw JpegError(JERR_OUT_OF_MEMORY);
-    while (reader.NextRow() < reader.Height())
-        reader.ReadRow(image.scanLine(reader.NextRow()));
+        throw jpegError(JERR_OUT_OF_MEMORY);
+    while (reader.nextRow() < reader.Height())
+        reader.readRow(image.scanLine(reader.nextRow()));
     return image;
 }
 

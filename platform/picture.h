@@ -44,7 +44,7 @@ private:
 
 // The stamps the sampler stores, as the gallery compares them with the file's stamp now.
 using signlib::FileStamp;
-using signlib::StampOfFile;
+using signlib::stampOfFile;
 
 // Reads a picture file row by row and keeps only the pixels that nearest-neighbour sampling to
 // another size picks: the pixels are exactly those of Picture::Decode, but the rows nobody
@@ -56,7 +56,7 @@ using signlib::StampOfFile;
 class PictureSampler
 {
 public:
-    explicit PictureSampler(DecoderMemory &memory = DecoderMemory::Shared());
+    explicit PictureSampler(DecoderMemory &memory = DecoderMemory::shared());
     ~PictureSampler();
 
     PictureSampler(const PictureSampler &) = delete;
@@ -72,7 +72,7 @@ public:
     // the errors of Picture::LoadFromFile and Picture::Decode; only arithmetic-coded pictures,
     // whose every row must be decoded, can be too large.
     // The stamp of the file read is stored in stamp once the file is open.
-    bool SampleInto(const std::string &fileName, const Placement &place, QImage &target,
+    bool sampleInto(const std::string &fileName, const Placement &place, QImage &target,
                     std::optional<FileStamp> *stamp = nullptr);
 
 private:

@@ -35,12 +35,12 @@ struct FileSource
     bool startOfFile;
 };
 
-void InitFileSource(j_decompress_ptr info)
+void initFileSource(j_decompress_ptr info)
 {
     reinterpret_cast<FileSource *>(info->src)->startOfFile = true;
 }
 
-boolean FillFileSource(j_decompress_ptr info)
+boolean fillFileSource(j_decompress_ptr info)
 {
     auto *source = reinterpret_cast<FileSource *>(info->src);
     ssize_t count = 0;
@@ -63,20 +63,20 @@ boolean FillFileSource(j_decompress_ptr info)
     return TRUE;
 }
 
-void SkipFileSource(j_decompress_ptr info, long count)
+void skipFileSource(j_decompress_ptr info, long count)
 {
     if (count <= 0)
         return;
     jpeg_source_mgr *source = info->src;
     while (count > long(source->bytes_in_buffer)) {
         count -= long(source->bytes_in_buffer);
-        FillFileSource(info);
+        fillFileSource(info);
     }
     source->next_input_byte += count;
     source->bytes_in_buffer -= std::size_t(count);
 }
 
-void TermFileSource(j_decompress_ptr) {}
+void termFileSource(j_decompress_ptr) {}
 
 // Everything the sampling loop needs, in plain data: it runs between setjmp and a possible
 // longjmp out of libjpeg.
@@ -97,12 +97,12 @@ struct SampleJob
     const ColourTables *colours;
 };
 
-JDIMENSION NextRow(const SampleJob &job)
+JDIMENSION nextRow(const SampleJob &job)
 {
     return job.info->output_scanline;
 }
 
-void ReadOneRow(const SampleJob &job)
+void readOneRow(const SampleJob &job)
 {
     JSAMPROW rows[1] = {job.row};
     // A file source never suspends, so one call gives one row.
@@ -114,25 +114,25 @@ void ReadOneRow(const SampleJob &job)
 // inside a row group returns rows from before it with some sampling layouts (1x2 everywhere,
 // or 2x2 luma with 1x2 chroma) in libjpeg-turbo 2.1. The rows read up to the boundary cost
 // colour conversion, nothing else.
-void AdvanceTo(const SampleJob &job, JDIMENSION wanted)
+void advanceTo(const SampleJob &job, JDIMENSION wanted)
 {
     const auto group = JDIMENSION(job.info->max_v_samp_factor);
-    while (NextRow(job) < wanted) {
-        if (NextRow(job) % group != 0) {
-            ReadOneRow(job);
-        } else if (jpeg_skip_scanlines(job.info, wanted - NextRow(job)) == 0) {
+    while (nextRow(job) < wanted) {
+        if (nextRow(job) % group != 0) {
+            readOneRow(job);
+        } else if (jpeg_skip_scanlines(job.info, wanted - nextRow(job)) == 0) {
             ERREXIT(job.info, JERR_BAD_STATE);
         }
     }
 }
 
-JDIMENSION SourceRow(const SampleJob &job, int y)
+JDIMENSION sourceRow(const SampleJob &job, int y)
 {
     return JDIMENSION((2 * std::int64_t(y) + 1) * std::int64_t(job.info->output_height) /
                       (2 * std::int64_t(job.sampledHeight)));
 }
 
-QRgb *TargetRow(const SampleJob &job, int y)
+QRgb *targetRow(const SampleJob &job, int y)
 {
     return reinterpret_cast<QRgb *>(job.firstTargetRow + y * job.targetStride);
 }
@@ -141,13 +141,13 @@ QRgb *TargetRow(const SampleJob &job, int y)
 // each samples; a row that samples the same picture row as the one above it, as enlarged
 // pictures do, is copied instead.
 template<typename SampleRow>
-void ForEachSampledRow(const SampleJob &job, const SampleRow &sampleRow)
+void forEachSampledRow(const SampleJob &job, const SampleRow &sampleRow)
 {
     const QRgb *previous = nullptr;
     JDIMENSION previousSource = 0;
     for (int y = 0; y < job.sampledHeight; ++y) {
-        const JDIMENSION source = SourceRow(job, y);
-        QRgb *target = TargetRow(job, y);
+        const JDIMENSION source = sourceRow(job, y);
+        QRgb *target = targetRow(job, y);
         if (previous != nullptr && source == previousSource)
             std::memcpy(target, previous, std::size_t(job.sampledWidth) * sizeof(QRgb));
         else
@@ -158,15 +158,15 @@ void ForEachSampledRow(const SampleJob &job, const SampleRow &sampleRow)
 }
 
 // Reads the rows through libjpeg's scanline interface, skipping the rows nobody samples.
-void SampleScanlines(const SampleJob &job)
+void sampleScanlines(const SampleJob &job)
 {
-    ForEachSampledRow(job, [&job](JDIMENSION source, QRgb *target) {
-        AdvanceTo(job, source);
-        ReadOneRow(job);
+    forEachSampledRow(job, [&job](JDIMENSION source, QRgb *target) {
+        advanceTo(job, source);
+        readOneRow(job);
         if (job.cmyk) {
             for (int x = 0; x < job.sampledWidth; ++x) {
                 unsigned char rgb[3];
-                CmykToRgb(job.row + 4 * job.columns[x], job.cmykInverted, rgb);
+                cmykToRgb(job.row + 4 * job.columns[x], job.cmykInverted, rgb);
                 target[x] = qRgb(rgb[0], rgb[1], rgb[2]);
             }
         } else {
@@ -181,7 +181,7 @@ void SampleScanlines(const SampleJob &job)
 // Reads the components raw, one iMCU row at a time, and enlarges and converts only the sampled
 // pixels: for pictures whose every iMCU row holds a sampled row, most of libjpeg's work after
 // the IDCT would be thrown away.
-void SampleRaw(const SampleJob &job)
+void sampleRaw(const SampleJob &job)
 {
     jpeg_decompress_struct *info = job.info;
     const int count = info->num_components;
@@ -191,7 +191,7 @@ void SampleRaw(const SampleJob &job)
                         job.planes[2].upsampling == Upsampling::H2V2Fancy;
     int iMcuRowsRead = 0;
     JSAMPARRAY planeRows[MAX_COMPONENTS] = {};
-    ForEachSampledRow(job, [&](JDIMENSION source, QRgb *target) {
+    forEachSampledRow(job, [&](JDIMENSION source, QRgb *target) {
         for (int c = 0; c < count; ++c) {
             Plane &plane = job.planes[c];
             const int nearRow = int(source) / plane.vExpand;
@@ -211,11 +211,11 @@ void SampleRaw(const SampleJob &job)
             }
         }
         if (ycc420) {
-            SampleYcc420(job.planes, *job.colours, job.sampledWidth, int(source), target);
+            sampleYcc420(job.planes, *job.colours, job.sampledWidth, int(source), target);
             return;
         }
         for (int c = 0; c < count; ++c)
-            SamplePlane(job.planes[c], int(source), job.sampledWidth);
+            samplePlane(job.planes[c], int(source), job.sampledWidth);
         const JSAMPLE *first = job.planes[0].values.data();
         if (count == 1) {
             for (int x = 0; x < job.sampledWidth; ++x)
@@ -224,30 +224,30 @@ void SampleRaw(const SampleJob &job)
             const JSAMPLE *cb = job.planes[1].values.data();
             const JSAMPLE *cr = job.planes[2].values.data();
             for (int x = 0; x < job.sampledWidth; ++x)
-                target[x] = job.colours->Rgb(first[x], cb[x], cr[x]);
+                target[x] = job.colours->rgb(first[x], cb[x], cr[x]);
         }
     });
 }
 
-void SampleRows(const SampleJob &job)
+void sampleRows(const SampleJob &job)
 {
     jpeg_start_decompress(job.info);
-    InstallFlatBlocks(job.info, job.flat);
+    installFlatBlocks(job.info, job.flat);
     for (int c = 0; c < MAX_COMPONENTS; ++c) {
         const bool skips =
             job.planes != nullptr && c < job.info->num_components && job.planes[c].needs.skips;
         job.flat->needs[std::size_t(c)] = skips ? &job.planes[c].needs : nullptr;
     }
     if (job.planes != nullptr)
-        SampleRaw(job);
+        sampleRaw(job);
     else
-        SampleScanlines(job);
+        sampleScanlines(job);
 }
 
 // The most that sampling a picture for a tile can hold, libjpeg's memory and ours: for a file
 // of several scans, the coefficients of every block, which libjpeg keeps until the last scan;
 // besides, rows of samples in proportion to the width. Needs the output dimensions computed.
-std::int64_t MemoryNeed(j_decompress_ptr info)
+std::int64_t memoryNeed(j_decompress_ptr info)
 {
     // libjpeg's tables and small pools.
     std::int64_t need = std::int64_t(1) << 20;
@@ -287,14 +287,14 @@ struct PictureSampler::Decoder
     ColourTables colours;
     bool created = false;
 
-    void Create();
-    void Destroy();
-    bool PlanRaw(int sampledWidth, int sampledHeight);
+    void create();
+    void destroy();
+    bool planRaw(int sampledWidth, int sampledHeight);
 };
 
 // Reading raw components pays where every iMCU row holds a sampled row; where whole iMCU rows
 // go unsampled, skipping them saves their IDCT. Needs the output dimensions computed.
-bool PictureSampler::Decoder::PlanRaw(int sampledWidth, int sampledHeight)
+bool PictureSampler::Decoder::planRaw(int sampledWidth, int sampledHeight)
 {
     // The colour spaces of nearly all files; the others take the scanline path.
     const bool ycc = info.jpeg_color_space == JCS_YCbCr && info.num_components == 3;
@@ -307,7 +307,7 @@ bool PictureSampler::Decoder::PlanRaw(int sampledWidth, int sampledHeight)
     for (int c = 0; c < info.num_components; ++c) {
         const jpeg_component_info &component = info.comp_info[c];
         Plane &plane = planes[std::size_t(c)];
-        plane.upsampling = UpsamplingOf(info, component);
+        plane.upsampling = upsamplingOf(info, component);
         if (plane.upsampling == Upsampling::Unsupported || component.DCT_scaled_size != DCTSIZE)
             return false;
         plane.hExpand = info.max_h_samp_factor / component.h_samp_factor;
@@ -386,7 +386,7 @@ bool PictureSampler::Decoder::PlanRaw(int sampledWidth, int sampledHeight)
 
 // A decoder made anew for every file: libjpeg keeps a file's quantisation and Huffman tables
 // for the next one, which would let a file without tables borrow those of the file before it.
-void PictureSampler::Decoder::Create()
+void PictureSampler::Decoder::create()
 {
     info = jpeg_decompress_struct{};
     useDecoderErrors(info, errors);
@@ -394,21 +394,21 @@ void PictureSampler::Decoder::Create()
     const int code = runJpegGuarded(
         errors, [state] { jpeg_create_decompress(state); }, JERR_BAD_STATE);
     if (code != 0)
-        throw JpegError(code);
+        throw jpegError(code);
     progress = jpeg_progress_mgr{};
     limitDecoder(info, progress);
-    source.pub.init_source = InitFileSource;
-    source.pub.fill_input_buffer = FillFileSource;
-    source.pub.skip_input_data = SkipFileSource;
+    source.pub.init_source = initFileSource;
+    source.pub.fill_input_buffer = fillFileSource;
+    source.pub.skip_input_data = skipFileSource;
     source.pub.resync_to_restart = jpeg_resync_to_restart;
-    source.pub.term_source = TermFileSource;
+    source.pub.term_source = termFileSource;
     source.buffer = input.data();
     source.capacity = input.size();
     info.src = &source.pub;
     created = true;
 }
 
-void PictureSampler::Decoder::Destroy()
+void PictureSampler::Decoder::destroy()
 {
     if (created)
         jpeg_destroy_decompress(&info);
@@ -421,13 +421,13 @@ PictureSampler::PictureSampler(DecoderMemory &memory)
 
 PictureSampler::~PictureSampler()
 {
-    m_decoder->Destroy();
+    m_decoder->destroy();
 }
 
-bool PictureSampler::SampleInto(const std::string &fileName, const Placement &place, QImage &target,
+bool PictureSampler::sampleInto(const std::string &fileName, const Placement &place, QImage &target,
                                 std::optional<FileStamp> *stamp)
 {
-    CheckExtension(fileName);
+    checkExtension(fileName);
     const signlib::RegularFile file(fileName);
     if (!file.isOpen())
         throw CannotOpen(fileName);
@@ -437,8 +437,8 @@ bool PictureSampler::SampleInto(const std::string &fileName, const Placement &pl
         return false;
 
     Decoder &decoder = *m_decoder;
-    decoder.Destroy();
-    decoder.Create();
+    decoder.destroy();
+    decoder.create();
     jpeg_decompress_struct *info = &decoder.info;
     // Held until libjpeg has freed the picture's memory below.
     DecoderMemory::Reservation memory(*m_memory);
@@ -456,14 +456,14 @@ bool PictureSampler::SampleInto(const std::string &fileName, const Placement &pl
     if (code == 0 && (info->image_width == 0 || info->image_height == 0))
         code = JERR_EMPTY_IMAGE;
     if (code != 0)
-        throw JpegError(code);
+        throw jpegError(code);
 
     const QSize pictureSize(int(info->image_width), int(info->image_height));
     // Arithmetic-coded rows cannot be skipped without decoding them, and a few hundred bytes may
     // claim billions of pixels; such pictures are refused where the full-size decode refuses them.
     if (info->arith_code && static_cast<long long>(pictureSize.width()) * pictureSize.height() >
                                 Picture::MaxDecodedPixels)
-        throw JpegError(JERR_IMAGE_TOO_BIG);
+        throw jpegError(JERR_IMAGE_TOO_BIG);
     const QRect rect = place(pictureSize);
     const bool fits = rect.isEmpty() || target.rect().contains(rect);
     if (target.format() != QImage::Format_RGB32 || !fits)
@@ -483,14 +483,14 @@ bool PictureSampler::SampleInto(const std::string &fileName, const Placement &pl
     code = runJpegGuarded(
         decoder.errors, [info] { jpeg_calc_output_dimensions(info); }, JERR_BAD_STATE);
     if (code != 0)
-        throw JpegError(code);
-    const std::int64_t need = MemoryNeed(info);
+        throw jpegError(code);
+    const std::int64_t need = memoryNeed(info);
     if (!memory.take(need))
-        throw JpegError(JERR_OUT_OF_MEMORY);
+        throw jpegError(JERR_OUT_OF_MEMORY);
     // libjpeg itself keeps to the share: what it holds for the whole picture, the coefficients
     // of a progressive file above all, must fit in it.
     info->mem->max_memory_to_use = long(need);
-    const bool raw = decoder.PlanRaw(sampledWidth, sampledHeight);
+    const bool raw = decoder.planRaw(sampledWidth, sampledHeight);
 
     SampleJob job{};
     job.info = info;
@@ -509,9 +509,9 @@ bool PictureSampler::SampleInto(const std::string &fileName, const Placement &pl
     job.cmykInverted = info->saw_Adobe_marker;
     // Decoding starts even when no row is sampled, so that undecodable data fail the same way.
     code = runJpegGuarded(
-        decoder.errors, [&job] { SampleRows(job); }, JERR_BAD_STATE);
+        decoder.errors, [&job] { sampleRows(job); }, JERR_BAD_STATE);
     if (code != 0)
-        throw JpegError(code);
+        throw jpegError(code);
     return true;
 }
 

@@ -44,7 +44,7 @@ std::string_view trimmed(std::string_view text)
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && signlib::LowerAsciiLetters(a) == signlib::LowerAsciiLetters(b);
+    return a.size() == b.size() && signlib::lowerAsciiLetters(a) == signlib::lowerAsciiLetters(b);
 }
 
 enum class LineKind { Other, Section, Key };

@@ -19,14 +19,14 @@ namespace {
 int SignalPipe[2] = {-1, -1};
 QPointer<QWidget> MainWindow;
 
-void OnSignal(int)
+void onSignal(int)
 {
     const char byte = 1;
     // Only async-signal-safe work here; the event loop does the rest.
     [[maybe_unused]] const ssize_t written = ::write(SignalPipe[0], &byte, 1);
 }
 
-void CloseAll()
+void closeAll()
 {
     if (QWidget *modal = QApplication::activeModalWidget())
         modal->close();
@@ -57,14 +57,14 @@ public:
         if (MainWindow->internalWinId() != WId(destroyed->window))
             return false;
         // Not from inside the window system's event handling.
-        QMetaObject::invokeMethod(qApp, CloseAll, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qApp, closeAll, Qt::QueuedConnection);
         return false;
     }
 };
 
 } // namespace
 
-void CloseOnTerminationSignals()
+void closeOnTerminationSignals()
 {
     if (SignalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
         return;
@@ -72,17 +72,17 @@ void CloseOnTerminationSignals()
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(SignalPipe[1], &byte, 1);
-        CloseAll();
+        closeAll();
     });
     struct sigaction action = {};
-    action.sa_handler = OnSignal;
+    action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(signal, &action, nullptr);
 }
 
-void SetMainWindowToClose(QWidget *window)
+void setMainWindowToClose(QWidget *window)
 {
     MainWindow = window;
     if (window)

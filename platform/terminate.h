@@ -8,7 +8,7 @@ namespace platform {
 // (SIGTERM, SIGINT, SIGHUP), and when another program destroys the main window's X11 window: an
 // open message box is closed and the main window is closed, so that the window's end runs as
 // after a click on its close button.
-void CloseOnTerminationSignals();
-void SetMainWindowToClose(QWidget *window);
+void closeOnTerminationSignals();
+void setMainWindowToClose(QWidget *window);
 
 } // namespace platform

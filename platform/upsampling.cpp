@@ -4,7 +4,7 @@
 
 namespace platform {
 
-Upsampling UpsamplingOf(const jpeg_decompress_struct &info, const jpeg_component_info &component)
+Upsampling upsamplingOf(const jpeg_decompress_struct &info, const jpeg_component_info &component)
 {
     const int hIn = component.h_samp_factor;
     const int vIn = component.v_samp_factor;
@@ -25,7 +25,7 @@ Upsampling UpsamplingOf(const jpeg_decompress_struct &info, const jpeg_component
     return Upsampling::Unsupported;
 }
 
-void SamplePlane(Plane &plane, int source, int sampledWidth)
+void samplePlane(Plane &plane, int source, int sampledWidth)
 {
     const int nearRow = source / plane.vExpand;
     const bool lower = source % 2 == 1;
@@ -64,7 +64,7 @@ void SamplePlane(Plane &plane, int source, int sampledWidth)
     }
 }
 
-void SampleYcc420(const Plane *planes, const ColourTables &colours, int sampledWidth, int source,
+void sampleYcc420(const Plane *planes, const ColourTables &colours, int sampledWidth, int source,
                   QRgb *target)
 {
     const Plane &luma = planes[0];
@@ -87,7 +87,7 @@ void SampleYcc420(const Plane *planes, const ColourTables &colours, int sampledW
         const int m = next[x];
         const int cb = (3 * (3 * cb0[n] + cb1[n]) + 3 * cb0[m] + cb1[m] + bias[x]) >> 4;
         const int cr = (3 * (3 * cr0[n] + cr1[n]) + 3 * cr0[m] + cr1[m] + bias[x]) >> 4;
-        target[x] = colours.Rgb(y[lumaColumn[x]], cb, cr);
+        target[x] = colours.rgb(y[lumaColumn[x]], cb, cr);
     }
 }
 

@@ -19,7 +19,7 @@ namespace platform {
 // How libjpeg (jdsample.c) enlarges a component to the picture's size, at full scale.
 enum class Upsampling { Full, Box, H2V1Fancy, H1V2Fancy, H2V2Fancy, Unsupported };
 
-Upsampling UpsamplingOf(const jpeg_decompress_struct &info, const jpeg_component_info &component);
+Upsampling upsamplingOf(const jpeg_decompress_struct &info, const jpeg_component_info &component);
 
 // One component read as libjpeg stores it (raw, before enlarging and colour conversion): the
 // last three iMCU rows in a ring, and where each sampled column finds its samples.
@@ -57,7 +57,7 @@ struct ColourTables
 
     ColourTables();
 
-    QRgb Rgb(int luma, int cb, int cr) const
+    QRgb rgb(int luma, int cb, int cr) const
     {
         const unsigned char *clamp = limit.data() + 256;
         return qRgb(clamp[luma + crToRed[std::size_t(cr)]],
@@ -69,11 +69,11 @@ struct ColourTables
 // The sampled columns of one component on picture row `source`, enlarged exactly as libjpeg's
 // upsampler does it (the fancy ones mix the nearest sample 3:1 with the next nearest, the edges
 // repeating the outermost samples), into plane.values.
-void SamplePlane(Plane &plane, int source, int sampledWidth);
+void samplePlane(Plane &plane, int source, int sampledWidth);
 
 // The most common layout, 4:2:0 with fancy upsampling, in one pass: both chroma components
 // share their sample positions. planes holds luma, blue and red.
-void SampleYcc420(const Plane *planes, const ColourTables &colours, int sampledWidth, int source,
+void sampleYcc420(const Plane *planes, const ColourTables &colours, int sampledWidth, int source,
                   QRgb *target);
 
 } // namespace platform

@@ -2,7 +2,7 @@
 
 #include <QtCore/qglobal.h>
 
-void InitLotsmarResources()
+void initLotsmarResources()
 {
     // Expands to a call of the initialiser that rcc generates for resources.qrc.
     Q_INIT_RESOURCE(resources);

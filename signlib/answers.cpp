@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t MaxLineLength = 4096;
 
-void CutLine(std::string &line)
+void cutLine(std::string &line)
 {
     if (line.size() > MaxLineLength)
         line.resize(MaxLineLength);
@@ -25,9 +25,9 @@ void CutLine(std::string &line)
 
 // Case folding for the list's case-insensitive search: A to Z, and the Latin letters the
 // catalogue's encoding shares with Windows-1252 (umlauts above all), so "Ä" finds "ä".
-std::string FoldLetterCase(std::string_view text, bool utf8)
+std::string foldLetterCase(std::string_view text, bool utf8)
 {
-    std::string folded = LowerAsciiLetters(text);
+    std::string folded = lowerAsciiLetters(text);
     for (std::size_t i = 0; i < folded.size(); ++i) {
         auto byte = static_cast<unsigned char>(folded[i]);
         if (byte < 0x80)
@@ -59,12 +59,12 @@ std::string FoldLetterCase(std::string_view text, bool utf8)
     return folded;
 }
 
-std::int64_t Nanoseconds(const struct timespec &time)
+std::int64_t toNanoseconds(const struct timespec &time)
 {
     return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-unsigned MillisecondsSinceMidnight()
+unsigned millisecondsSinceMidnight()
 {
     using namespace std::chrono;
     const auto now = system_clock::now();
@@ -78,7 +78,7 @@ unsigned MillisecondsSinceMidnight()
 
 } // namespace
 
-const SignLibrary::CatalogueCache &SignLibrary::ReadCatalogue(const std::string &path)
+const SignLibrary::CatalogueCache &SignLibrary::readCatalogue(const std::string &path)
 {
     const PlatformError cannotOpen("Datei " + path + " kann nicht geöffnet werden");
     const PlatformError tooLarge("Datei " + path +
@@ -103,17 +103,17 @@ const SignLibrary::CatalogueCache &SignLibrary::ReadCatalogue(const std::string 
         throw cannotOpen;
     }
 
-    m_catalogue.text = DecodeCatalogueBytes(std::move(content));
-    m_catalogue.utf8 = IsValidUtf8(m_catalogue.text);
+    m_catalogue.text = decodeCatalogueBytes(std::move(content));
+    m_catalogue.utf8 = isValidUtf8(m_catalogue.text);
     m_catalogue.stamp = stamp;
     // A file written within the same tick of the file system's clock as this read could change
     // again without a new modification time; it is read again next time.
     constexpr std::int64_t ClockTick = 1'000'000'000;
-    m_catalogue.valid = stamp.modifiedNs < Nanoseconds(readStart) - ClockTick;
+    m_catalogue.valid = stamp.modifiedNs < toNanoseconds(readStart) - ClockTick;
     return m_catalogue;
 }
 
-std::vector<std::string> SplitCatalogueLines(std::string_view text)
+std::vector<std::string> splitCatalogueLines(std::string_view text)
 {
     const std::size_t nul = text.find('\0');
     if (nul != std::string_view::npos)
@@ -126,7 +126,7 @@ std::vector<std::string> SplitCatalogueLines(std::string_view text)
         if (end == std::string_view::npos)
             end = text.size();
         std::string line(text.substr(pos, end - pos));
-        CutLine(line);
+        cutLine(line);
         lines.push_back(std::move(line));
         pos = end;
         // CR LF is one break; LF CR is two, so only a CR may take a following LF with it.
@@ -147,22 +147,22 @@ AnswerListResult SignLibrary::BuildAnswerList(const std::string &picturePath)
     struct stat info = {};
     if (::stat(cataloguePath.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
         AnswerListResult missing;
-        missing.missingMessage = MissingFileMessage(cataloguePath);
+        missing.missingMessage = missingFileMessage(cataloguePath);
         return missing;
     }
 
-    const CatalogueCache &catalogue = ReadCatalogue(cataloguePath);
+    const CatalogueCache &catalogue = readCatalogue(cataloguePath);
     CatalogueIsUtf8 = catalogue.utf8;
 
     AnswerListResult result;
-    result.lines = SplitCatalogueLines(catalogue.text);
+    result.lines = splitCatalogueLines(catalogue.text);
     std::string correctLine;
     for (std::string &line : result.lines) {
         const std::size_t tab = line.find('\t');
         if (tab == std::string::npos)
             continue;
         line = line.substr(tab + 1) + "\t\t" + line.substr(0, tab);
-        CutLine(line);
+        cutLine(line);
         // Marked by the same rule that judges a chosen line, so the revealed line is right.
         if (JudgeAnswerLine(line).right)
             correctLine = line;
@@ -171,7 +171,7 @@ AnswerListResult SignLibrary::BuildAnswerList(const std::string &picturePath)
     CorrectAnswerLine = std::move(correctLine);
 
     SignNumber = CurrentPictureName;
-    const std::size_t jpg = LowerAsciiLetters(CurrentPictureName).find(".jpg");
+    const std::size_t jpg = lowerAsciiLetters(CurrentPictureName).find(".jpg");
     if (jpg != std::string::npos)
         SignNumber.erase(jpg, 4);
 
@@ -188,8 +188,8 @@ AnswerVerdict SignLibrary::JudgeAnswerLine(const std::string &line) const
     AnswerVerdict verdict;
     verdict.judged = true;
     verdict.meaning = line.substr(0, tab);
-    const std::string key = Trim(std::string_view(line).substr(tab + 1));
-    const std::size_t stem = CurrentPictureName.size() - Extension(CurrentPictureName).size();
+    const std::string key = trim(std::string_view(line).substr(tab + 1));
+    const std::size_t stem = CurrentPictureName.size() - extensionOf(CurrentPictureName).size();
     verdict.right = !key.empty() && CurrentPictureName.compare(0, stem, key) == 0;
     return verdict;
 }
@@ -198,10 +198,10 @@ int SignLibrary::FindCorrectLine(const std::vector<std::string> &lines) const
 {
     if (CorrectAnswerLine.empty())
         return -1;
-    const std::string wanted = FoldLetterCase(CorrectAnswerLine, CatalogueIsUtf8);
+    const std::string wanted = foldLetterCase(CorrectAnswerLine, CatalogueIsUtf8);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].size() == CorrectAnswerLine.size() &&
-            FoldLetterCase(lines[i], CatalogueIsUtf8) == wanted)
+            foldLetterCase(lines[i], CatalogueIsUtf8) == wanted)
             return static_cast<int>(i);
     }
     return -1;
@@ -212,7 +212,7 @@ int ChooseTopIndex(int correctIndex, int listHeight, int itemHeight)
     const int rows = itemHeight > 0 ? listHeight / itemHeight : 0;
     if (rows <= 0)
         return correctIndex;
-    std::mt19937 generator(MillisecondsSinceMidnight());
+    std::mt19937 generator(millisecondsSinceMidnight());
     std::uniform_int_distribution<int> draw(0, rows - 1);
     return correctIndex - draw(generator);
 }

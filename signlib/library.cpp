@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char *MissingTail = "\r\nist nicht vorhanden!\r\n\t\tDas Programm wird beendet.";
 
-bool IsFolder(const std::string &path)
+bool isFolder(const std::string &path)
 {
     struct stat info = {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -29,7 +29,7 @@ bool IsFolder(const std::string &path)
 // Leaves room below the base folder for the library's own names within the system's path limit.
 constexpr std::size_t MaxAbsoluteBaseDir = PATH_MAX - 512;
 
-std::string WorkingDirectory()
+std::string currentWorkingDirectory()
 {
     std::string buffer(256, '\0');
     for (;;) {
@@ -44,7 +44,7 @@ std::string WorkingDirectory()
 }
 
 // Symbolic links are followed, so a link to a folder counts as the folder itself.
-bool EntryIsFolder(int folder, const dirent &entry)
+bool entryIsFolder(int folder, const dirent &entry)
 {
     if (entry.d_type == DT_DIR)
         return true;
@@ -56,37 +56,37 @@ bool EntryIsFolder(int folder, const dirent &entry)
 
 } // namespace
 
-std::string SignLibrary::BaseDirFrom(std::string workingDirectory)
+std::string SignLibrary::baseDirFrom(std::string workingDirectory)
 {
     if (workingDirectory.empty() || workingDirectory.back() != PathDelimiter)
         workingDirectory += PathDelimiter;
     return workingDirectory;
 }
 
-void SignLibrary::DetermineBaseDir()
+void SignLibrary::determineBaseDir()
 {
-    std::string workingDirectory = WorkingDirectory();
+    std::string workingDirectory = currentWorkingDirectory();
     // A working folder that has been removed has no name; the folder check then reports the
     // library as missing under the relative name. One whose name is so long that the paths
     // below it could not be opened is named relatively too, which works as the program never
     // changes its working folder.
     if (workingDirectory.empty() || workingDirectory.size() > MaxAbsoluteBaseDir)
         workingDirectory.assign(1, '.');
-    BaseDir = BaseDirFrom(std::move(workingDirectory));
+    BaseDir = baseDirFrom(std::move(workingDirectory));
 }
 
 std::string SignLibrary::CheckGroupFolders()
 {
     NewSignsDir = BaseDir + NewSignsFolder;
     DangerSignsDir = BaseDir + DangerSignsFolder;
-    if (!IsFolder(NewSignsDir))
-        return MissingFolderMessage(NewSignsDir);
-    if (!IsFolder(DangerSignsDir))
-        return MissingFolderMessage(DangerSignsDir);
+    if (!isFolder(NewSignsDir))
+        return missingFolderMessage(NewSignsDir);
+    if (!isFolder(DangerSignsDir))
+        return missingFolderMessage(DangerSignsDir);
     return {};
 }
 
-void SignLibrary::FindFurtherGroups()
+void SignLibrary::findFurtherGroups()
 {
     FurtherGroups.clear();
     const std::string pictures = BaseDir + PicturesFolder;
@@ -96,7 +96,7 @@ void SignLibrary::FindFurtherGroups()
     const int folder = ::dirfd(listing);
     while (const dirent *entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
-        if (name.front() == '.' || !EntryIsFolder(folder, *entry))
+        if (name.front() == '.' || !entryIsFolder(folder, *entry))
             continue;
         const std::string relative = PicturesFolder + std::string(1, PathDelimiter) + name;
         if (relative == DangerSignsFolder || relative == NewSignsFolder)
@@ -107,7 +107,7 @@ void SignLibrary::FindFurtherGroups()
             FurtherGroups.push_back(name);
     }
     ::closedir(listing);
-    std::sort(FurtherGroups.begin(), FurtherGroups.end(), NameLess);
+    std::sort(FurtherGroups.begin(), FurtherGroups.end(), nameLess);
 }
 
 void SignLibrary::SelectGroup(int index)
@@ -135,25 +135,25 @@ void SignLibrary::FindPictureFiles(std::string dir, const std::string &acceptTex
     const int folder = ::dirfd(listing);
     std::vector<std::string> names;
     while (const dirent *entry = ::readdir(listing)) {
-        if (EntryIsFolder(folder, *entry))
+        if (entryIsFolder(folder, *entry))
             continue;
-        const std::string extension = LowerAsciiLetters(Extension(entry->d_name));
+        const std::string extension = lowerAsciiLetters(extensionOf(entry->d_name));
         if (!extension.empty() && acceptText.find(extension) != std::string::npos)
             names.emplace_back(entry->d_name);
     }
     ::closedir(listing);
     // The file system lists in hash order; users know their folders sorted by name.
-    std::sort(names.begin(), names.end(), NameLess);
+    std::sort(names.begin(), names.end(), nameLess);
     for (const std::string &name : names)
         PictureFiles.push_back(dir + name);
 }
 
-std::string MissingFolderMessage(const std::string &folder)
+std::string missingFolderMessage(const std::string &folder)
 {
     return "Verzeichnis: " + folder + PathDelimiter + MissingTail;
 }
 
-std::string MissingFileMessage(const std::string &file)
+std::string missingFileMessage(const std::string &file)
 {
     return "Datei: " + file + MissingTail;
 }

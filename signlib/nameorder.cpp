@@ -46,21 +46,21 @@ constexpr CaseRange UpperCaseRanges[] = {
 };
 
 // The next unit of a name to compare, upper-cased, and where the one after it starts.
-char32_t NextUnit(std::string_view name, std::size_t &i)
+char32_t nextUnit(std::string_view name, std::size_t &i)
 {
     char32_t codePoint = 0;
-    const std::size_t length = DecodeUtf8(name, i, codePoint);
+    const std::size_t length = decodeUtf8(name, i, codePoint);
     if (length == 0) {
         // Stray bytes stay what they are, so a name in another encoding still sorts by them.
         return static_cast<unsigned char>(name[i++]);
     }
     i += length;
-    return SimpleUpperCase(codePoint);
+    return simpleUpperCase(codePoint);
 }
 
 } // namespace
 
-char32_t SimpleUpperCase(char32_t codePoint)
+char32_t simpleUpperCase(char32_t codePoint)
 {
     for (const CaseRange &range : UpperCaseRanges) {
         if (codePoint < range.first)
@@ -71,13 +71,13 @@ char32_t SimpleUpperCase(char32_t codePoint)
     return codePoint;
 }
 
-bool NameLess(std::string_view left, std::string_view right)
+bool nameLess(std::string_view left, std::string_view right)
 {
     std::size_t i = 0;
     std::size_t k = 0;
     while (i < left.size() && k < right.size()) {
-        const char32_t a = NextUnit(left, i);
-        const char32_t b = NextUnit(right, k);
+        const char32_t a = nextUnit(left, i);
+        const char32_t b = nextUnit(right, k);
         if (a != b)
             return a < b;
     }

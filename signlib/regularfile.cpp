@@ -10,30 +10,30 @@ namespace signlib {
 
 namespace {
 
-std::int64_t Nanoseconds(const struct timespec &time)
+std::int64_t toNanoseconds(const struct timespec &time)
 {
     return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-FileStamp StampFrom(const struct stat &status)
+FileStamp stampFrom(const struct stat &status)
 {
     FileStamp stamp;
     stamp.device = std::uint64_t(status.st_dev);
     stamp.inode = std::uint64_t(status.st_ino);
     stamp.size = std::int64_t(status.st_size);
-    stamp.modifiedNs = Nanoseconds(status.st_mtim);
-    stamp.changedNs = Nanoseconds(status.st_ctim);
+    stamp.modifiedNs = toNanoseconds(status.st_mtim);
+    stamp.changedNs = toNanoseconds(status.st_ctim);
     return stamp;
 }
 
 } // namespace
 
-std::optional<FileStamp> StampOfFile(const std::string &fileName)
+std::optional<FileStamp> stampOfFile(const std::string &fileName)
 {
     struct stat status = {};
     if (::stat(fileName.c_str(), &status) != 0)
         return std::nullopt;
-    return StampFrom(status);
+    return stampFrom(status);
 }
 
 RegularFile::RegularFile(const std::string &fileName)
@@ -57,7 +57,7 @@ RegularFile::~RegularFile()
 
 FileStamp RegularFile::stamp() const
 {
-    return StampFrom(m_status);
+    return stampFrom(m_status);
 }
 
 RegularFile::ReadResult RegularFile::readAll(std::string &bytes, std::int64_t maxBytes)

@@ -21,7 +21,7 @@ struct FileStamp
 };
 
 // The stamp of the file a path names now, or nothing when it cannot be looked at.
-std::optional<FileStamp> StampOfFile(const std::string &fileName);
+std::optional<FileStamp> stampOfFile(const std::string &fileName);
 
 // A file the program reads, pictures, catalogues and the settings file alike. Only a regular
 // file opens: a folder, a pipe or a device in its place would fail, block or never end. The open

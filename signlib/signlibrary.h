@@ -44,10 +44,10 @@ class SignLibrary
 {
 public:
     // The working directory with one trailing separator: "/home/u" -> "/home/u/", "/" -> "/".
-    static std::string BaseDirFrom(std::string workingDirectory);
+    static std::string baseDirFrom(std::string workingDirectory);
 
     // BaseDir from the process's working directory.
-    void DetermineBaseDir();
+    void determineBaseDir();
 
     // Sets NewSignsDir and DangerSignsDir from BaseDir and yields the fatal message for the
     // first of them that is not a folder (NewSignsDir is tested first), else "".
@@ -56,7 +56,7 @@ public:
     // Fills FurtherGroups from the folders directly under BaseDir's "Bilder" that hold a
     // catalogue, besides the two above, in name order (NameLess). Names beginning with a dot
     // are no groups; a link to a folder counts as the folder.
-    void FindFurtherGroups();
+    void findFurtherGroups();
 
     // 0 selects DangerSignsDir, 1 NewSignsDir, 2 and on the further groups in their order;
     // every other index keeps CurrentGroupDir.
@@ -108,18 +108,18 @@ private:
         bool utf8 = false;
     };
 
-    const CatalogueCache &ReadCatalogue(const std::string &path);
+    const CatalogueCache &readCatalogue(const std::string &path);
 
     CatalogueCache m_catalogue;
 };
 
 // Splits catalogue text into lines: the text ends at the first NUL; CR LF, CR and LF each end
 // a line (LF CR is two breaks); a final break starts no line; each line is cut to 4096 bytes.
-std::vector<std::string> SplitCatalogueLines(std::string_view text);
+std::vector<std::string> splitCatalogueLines(std::string_view text);
 
 // The message for a missing folder or file, as the information box shows it.
-std::string MissingFolderMessage(const std::string &folder);
-std::string MissingFileMessage(const std::string &file);
+std::string missingFolderMessage(const std::string &folder);
+std::string missingFileMessage(const std::string &file);
 
 // The line to show at the top of the answer list so that the right line stands at a random
 // visible row: correctIndex - r, r drawn uniformly from 0 to listHeight / itemHeight - 1

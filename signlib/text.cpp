@@ -9,12 +9,12 @@ namespace signlib {
 
 namespace {
 
-bool IsTrimmable(char c)
+bool isTrimmable(char c)
 {
     return static_cast<unsigned char>(c) <= 32;
 }
 
-int HexDigitValue(char c)
+int hexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -25,7 +25,7 @@ int HexDigitValue(char c)
     return -1;
 }
 
-void AppendUtf8(std::string &text, char32_t codePoint)
+void appendUtf8(std::string &text, char32_t codePoint)
 {
     if (codePoint < 0x80) {
         text += char(codePoint);
@@ -44,7 +44,7 @@ void AppendUtf8(std::string &text, char32_t codePoint)
     }
 }
 
-std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian)
 {
     constexpr char32_t Replacement = 0xFFFD;
     const auto unitAt = [bytes, bigEndian](std::size_t i) -> char32_t {
@@ -60,39 +60,39 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
             const char32_t low = unitAt(i + 2);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                appendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                 i += 2;
                 continue;
             }
         }
-        AppendUtf8(text, unit >= 0xD800 && unit <= 0xDFFF ? Replacement : unit);
+        appendUtf8(text, unit >= 0xD800 && unit <= 0xDFFF ? Replacement : unit);
     }
     if (i < bytes.size())
-        AppendUtf8(text, Replacement);
+        appendUtf8(text, Replacement);
     return text;
 }
 
 } // namespace
 
-std::string DecodeCatalogueBytes(std::string bytes)
+std::string decodeCatalogueBytes(std::string bytes)
 {
     const std::string_view view = bytes;
     if (view.starts_with("\xEF\xBB\xBF"))
         return bytes.erase(0, 3);
     if (view.starts_with("\xFF\xFE"))
-        return Utf16ToUtf8(view.substr(2), false);
+        return utf16ToUtf8(view.substr(2), false);
     if (view.starts_with("\xFE\xFF"))
-        return Utf16ToUtf8(view.substr(2), true);
+        return utf16ToUtf8(view.substr(2), true);
     return bytes;
 }
 
-std::string Trim(std::string_view text)
+std::string trim(std::string_view text)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && IsTrimmable(text[begin]))
+    while (begin < end && isTrimmable(text[begin]))
         ++begin;
-    while (end > begin && IsTrimmable(text[end - 1]))
+    while (end > begin && isTrimmable(text[end - 1]))
         --end;
     return std::string(text.substr(begin, end - begin));
 }
@@ -100,13 +100,13 @@ std::string Trim(std::string_view text)
 bool IsBlank(std::string_view text)
 {
     for (char c : text) {
-        if (!IsTrimmable(c))
+        if (!isTrimmable(c))
             return false;
     }
     return true;
 }
 
-std::string LowerAsciiLetters(std::string_view text)
+std::string lowerAsciiLetters(std::string_view text)
 {
     std::string result(text);
     for (char &c : result) {
@@ -116,7 +116,7 @@ std::string LowerAsciiLetters(std::string_view text)
     return result;
 }
 
-std::string Extension(std::string_view fileName)
+std::string extensionOf(std::string_view fileName)
 {
     const std::size_t dot = fileName.rfind('.');
     if (dot == std::string_view::npos)
@@ -124,7 +124,7 @@ std::string Extension(std::string_view fileName)
     return std::string(fileName.substr(dot));
 }
 
-std::size_t DecodeUtf8(std::string_view bytes, std::size_t i, char32_t &codePoint)
+std::size_t decodeUtf8(std::string_view bytes, std::size_t i, char32_t &codePoint)
 {
     const auto lead = static_cast<unsigned char>(bytes[i]);
     if (lead < 0x80) {
@@ -169,11 +169,11 @@ std::size_t DecodeUtf8(std::string_view bytes, std::size_t i, char32_t &codePoin
     return length;
 }
 
-bool IsValidUtf8(std::string_view bytes)
+bool isValidUtf8(std::string_view bytes)
 {
     char32_t ignored = 0;
     for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t length = DecodeUtf8(bytes, i, ignored);
+        const std::size_t length = decodeUtf8(bytes, i, ignored);
         if (length == 0)
             return false;
         i += length;
@@ -214,7 +214,7 @@ int StrToInt(const std::string &text)
     constexpr std::int64_t limit = std::int64_t{std::numeric_limits<int>::max()} + 1;
     std::int64_t magnitude = 0;
     for (; i < text.size(); ++i) {
-        const int digit = base == 16 ? HexDigitValue(text[i])
+        const int digit = base == 16 ? hexDigitValue(text[i])
                                      : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
         if (digit < 0)
             return fail();

@@ -7,30 +7,30 @@
 namespace signlib {
 
 // Removes the characters with codes 0 to 32 from both ends: " \t101\r" -> "101".
-std::string Trim(std::string_view text);
+std::string trim(std::string_view text);
 
 // True when the text is empty or made only of characters with codes 0 to 32.
 bool IsBlank(std::string_view text);
 
 // Lower-cases the letters A to Z only; every other byte stays as it is.
-std::string LowerAsciiLetters(std::string_view text);
+std::string lowerAsciiLetters(std::string_view text);
 
 // From the last dot to the end, dot included; empty without a dot: "a.b.JPG" -> ".JPG".
-std::string Extension(std::string_view fileName);
+std::string extensionOf(std::string_view fileName);
 
 // Decodes the UTF-8 sequence that starts at bytes[i] (i < size) into codePoint and yields its
 // length, or 0 when no well-formed sequence starts there: "\xC3\x84" -> U+00C4, length 2.
-std::size_t DecodeUtf8(std::string_view bytes, std::size_t i, char32_t &codePoint);
+std::size_t decodeUtf8(std::string_view bytes, std::size_t i, char32_t &codePoint);
 
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, nothing
 // above U+10FFFF). A catalogue that is shows as UTF-8, any other as Windows-1252.
-bool IsValidUtf8(std::string_view bytes);
+bool isValidUtf8(std::string_view bytes);
 
 // The bytes of a catalogue file as the answer list reads them: a UTF-8 byte-order mark is
 // dropped, and a file that starts with a UTF-16 mark (little or big endian, as Windows' editors
 // write "Unicode") is decoded to UTF-8, a lone surrogate or odd last byte becoming U+FFFD. Any
 // other file is taken byte for byte. "\xFF\xFE" "1\0\t\0\xE4\0" -> "1\t\xC3\xA4".
-std::string DecodeCatalogueBytes(std::string bytes);
+std::string decodeCatalogueBytes(std::string bytes);
 
 // The number conversion of the settings file: optional leading spaces, an optional sign,
 // then decimal digits, or hexadecimal digits after "$", "x", "X", "0x" or "0X", and nothing

@@ -23,7 +23,7 @@ QRgb Rings(int x, int y)
 QImage FreshTile(const std::string &path, qreal ratio)
 {
     platform::PictureSampler sampler;
-    const QImage tile = gallery::PictureTile(path, Tile, FrameColor, sampler, nullptr, ratio);
+    const QImage tile = gallery::pictureTile(path, Tile, FrameColor, sampler, nullptr, ratio);
     return tile.isNull() ? gallery::FailureTile(Tile, FrameColor, ratio) : tile;
 }
 

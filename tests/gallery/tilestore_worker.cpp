@@ -25,7 +25,7 @@ namespace {
 
 QImage FreshTile(const std::string &file, QRgb frame, platform::PictureSampler &sampler)
 {
-    const QImage tile = gallery::PictureTile(file, gallery::TileSize, frame, sampler);
+    const QImage tile = gallery::pictureTile(file, gallery::TileSize, frame, sampler);
     return tile.isNull() ? gallery::FailureTile(gallery::TileSize, frame) : tile;
 }
 
@@ -39,7 +39,7 @@ bool Build(const std::shared_ptr<gallery::TileStore> &store, const std::vector<s
     cache.makeTiles(files, gallery::TileSize, frame, [&](int index, const QImage &tile) {
         same = same && tile == FreshTile(files[std::size_t(index)], frame, sampler);
     });
-    store->Flush();
+    store->flush();
     return same;
 }
 
@@ -73,8 +73,8 @@ int main(int argc, char **argv)
             changes.look = {gallery::TileSize, 1.0, tilestoreworker::RoundFrame(round)};
             for (std::size_t i = 0; i < files.size(); ++i)
                 changes.added.push_back({tilestoreworker::Written(round, i), tiles[i]});
-            store->Write(std::move(changes));
-            store->Flush();
+            store->write(std::move(changes));
+            store->flush();
         }
         std::printf("round %d\n", round);
         std::fflush(stdout);

@@ -22,11 +22,11 @@ class GridShape : public ::testing::TestWithParam<GridCase>
 TEST_P(GridShape, FitsColumnsOfPitch136AfterA12PixelMargin)
 {
     const GridCase &c = GetParam();
-    const gallery::GalleryGrid grid = gallery::ComputeGrid(c.count, c.clientWidth);
+    const gallery::GalleryGrid grid = gallery::computeGrid(c.count, c.clientWidth);
     EXPECT_EQ(grid, c.expected);
-    EXPECT_EQ(gallery::GalleryScrollRange(grid), c.range);
+    EXPECT_EQ(gallery::galleryScrollRange(grid), c.range);
     for (std::size_t i = 0; i < c.positions.size(); ++i)
-        EXPECT_EQ(gallery::TilePosition(int(i), grid.columns), c.positions[i]) << i;
+        EXPECT_EQ(gallery::tilePosition(int(i), grid.columns), c.positions[i]) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,19 +61,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Grid, TilesAreNumberedRowByRow)
 {
-    EXPECT_EQ(gallery::TilePosition(0, 5), QPoint(12, 12));
-    EXPECT_EQ(gallery::TilePosition(4, 5), QPoint(556, 12));
-    EXPECT_EQ(gallery::TilePosition(5, 5), QPoint(12, 148));
-    EXPECT_EQ(gallery::TilePosition(6, 5), QPoint(148, 148));
+    EXPECT_EQ(gallery::tilePosition(0, 5), QPoint(12, 12));
+    EXPECT_EQ(gallery::tilePosition(4, 5), QPoint(556, 12));
+    EXPECT_EQ(gallery::tilePosition(5, 5), QPoint(12, 148));
+    EXPECT_EQ(gallery::tilePosition(6, 5), QPoint(148, 148));
 }
 
 TEST(Grid, RangeCoversTheLastRowAndItsMargin)
 {
     for (const auto &[count, columns] :
          {std::pair{45, 5}, std::pair{45, 9}, std::pair{46, 9}, std::pair{3, 5}, std::pair{0, 5}}) {
-        const gallery::GalleryGrid grid = gallery::ComputeGrid(count, columns * 136 + 12);
-        const int lastBottom = count ? gallery::TilePosition(count - 1, grid.columns).y() + 124 : 0;
-        EXPECT_EQ(gallery::GalleryScrollRange(grid), lastBottom + 12) << count << " " << columns;
+        const gallery::GalleryGrid grid = gallery::computeGrid(count, columns * 136 + 12);
+        const int lastBottom = count ? gallery::tilePosition(count - 1, grid.columns).y() + 124 : 0;
+        EXPECT_EQ(gallery::galleryScrollRange(grid), lastBottom + 12) << count << " " << columns;
     }
 }
 
@@ -92,5 +92,5 @@ TEST(Grid, KeysScrollByALineOrAPage)
         {Qt::Key_Tab, 300, std::nullopt}, {Qt::Key_A, 300, std::nullopt},
     };
     for (const KeyCase &c : cases)
-        EXPECT_EQ(gallery::KeyScrollPosition(c.key, c.position, 1000), c.expected) << c.key;
+        EXPECT_EQ(gallery::keyScrollPosition(c.key, c.position, 1000), c.expected) << c.key;
 }

@@ -92,7 +92,7 @@ TEST(ScaledTileSize, MatchesTable)
     };
     for (const SizeCase &row : table) {
         SCOPED_TRACE(testing::Message() << row.width << "x" << row.height);
-        EXPECT_EQ(gallery::ScaledTileSize(row.width, row.height, Tile), row.scaled);
+        EXPECT_EQ(gallery::scaledTileSize(row.width, row.height, Tile), row.scaled);
     }
 }
 
@@ -119,7 +119,7 @@ TEST(ScaledTileSize, EqualsExtendedPrecisionArithmetic)
     int mismatches = 0;
     const auto check = [&mismatches](int width, int height, int tileSize) {
         const QSize expected = ExtendedScaledSize(width, height, tileSize);
-        const QSize actual = gallery::ScaledTileSize(width, height, tileSize);
+        const QSize actual = gallery::scaledTileSize(width, height, tileSize);
         if (actual != expected && ++mismatches <= 10)
             ADD_FAILURE() << width << "x" << height << " in " << tileSize << ": " << actual.width()
                           << "x" << actual.height() << ", expected " << expected.width() << "x"
@@ -179,7 +179,7 @@ QImage TileFromFullDecode(const std::string &path, int tileSize = Tile)
     } catch (const signlib::PlatformError &) {
         return {};
     }
-    const QSize scaled = gallery::ScaledTileSize(full.width(), full.height(), tileSize);
+    const QSize scaled = gallery::scaledTileSize(full.width(), full.height(), tileSize);
     return ExpectedTile(full, scaled,
                         {(tileSize - scaled.width()) / 2, (tileSize - scaled.height()) / 2},
                         tileSize);
@@ -220,13 +220,13 @@ TEST_P(PictureTile, IsNearestNeighbourOfFullDecodeCentredOnWhiteInFrame)
     platform::PictureSampler sampler;
     const QImage logical = Draw(path, sampler, row.tileSize);
     EXPECT_EQ(logical.format(), QImage::Format_RGB32);
-    EXPECT_EQ(gallery::ScaledTileSize(row.width, row.height, row.tileSize), row.scaled);
+    EXPECT_EQ(gallery::scaledTileSize(row.width, row.height, row.tileSize), row.scaled);
     EXPECT_TRUE(SameImage(logical, ExpectedTile(full, row.scaled, row.topLeft, row.tileSize)));
     if (row.ratio == 1.0)
         return;
 
-    const QImage tile = gallery::PictureTile(path, Tile, FrameColor, sampler, nullptr, row.ratio);
-    const int side = gallery::DeviceTileSide(Tile, row.ratio);
+    const QImage tile = gallery::pictureTile(path, Tile, FrameColor, sampler, nullptr, row.ratio);
+    const int side = gallery::deviceTileSide(Tile, row.ratio);
     EXPECT_EQ(side, qRound(Tile * row.ratio));
     EXPECT_EQ(tile.devicePixelRatio(), row.ratio);
     EXPECT_TRUE(SameImage(
@@ -282,7 +282,7 @@ TEST(PictureTileHuge, IsDecodedRowByRowWithoutPixelLimit)
     ASSERT_GT(16000LL * 16000, platform::Picture::MaxDecodedPixels);
 
     platform::PictureSampler sampler;
-    const QImage tile = gallery::PictureTile(path, Tile, FrameColor, sampler);
+    const QImage tile = gallery::pictureTile(path, Tile, FrameColor, sampler);
     const QImage grey = testsupport::MakeImage(8, 8, [](int, int) { return qRgb(128, 128, 128); });
     EXPECT_TRUE(SameImage(tile, ExpectedTile(grey, {Tile, Tile}, {0, 0})));
 }

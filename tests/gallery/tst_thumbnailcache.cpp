@@ -129,7 +129,7 @@ TEST(ThumbnailCache, MakesTilesAnewAtAnotherPixelRatio)
     const Build denseAgain = MakeTiles(cache, files);
 
     platform::PictureSampler sampler;
-    const QImage expected = gallery::PictureTile(picture, Tile, FrameColor, sampler, nullptr, 2.0);
+    const QImage expected = gallery::pictureTile(picture, Tile, FrameColor, sampler, nullptr, 2.0);
     ASSERT_EQ(dense.tiles.size(), 2u);
     EXPECT_EQ(dense.tiles[0], expected);
     EXPECT_EQ(dense.tiles[0].devicePixelRatio(), 2.0);

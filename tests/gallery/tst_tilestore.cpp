@@ -182,7 +182,7 @@ TEST(TileStore, KeepsTilesOfEachLookApart)
 
     EXPECT_EQ(cache.lastSources().decoded, 1);
     platform::PictureSampler sampler;
-    EXPECT_EQ(tile, gallery::PictureTile(picture, Tile, other, sampler));
+    EXPECT_EQ(tile, gallery::pictureTile(picture, Tile, other, sampler));
 }
 
 // --- Changed files -----------------------------------------------------------------------------
@@ -301,16 +301,16 @@ TEST(TileStore, UnpacksOnlyWhatMakesATileOfThatLook)
     const std::string picture = dir.FilePath("101.jpg");
     testsupport::WriteJpeg(picture, 300, 200, Grain(4));
     const QImage tile = FreshTile(picture);
-    const QByteArray packed = gallery::TileStore::Pack(tile);
+    const QByteArray packed = gallery::TileStore::pack(tile);
     const gallery::TileLook look{Tile, 1.0, FrameColor};
 
-    EXPECT_EQ(gallery::TileStore::Unpack(packed, look), tile);
+    EXPECT_EQ(gallery::TileStore::unpack(packed, look), tile);
     QByteArray damaged = packed;
     damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x10);
-    EXPECT_TRUE(gallery::TileStore::Unpack(damaged, look).isNull());
-    EXPECT_TRUE(gallery::TileStore::Unpack(packed.left(packed.size() - 1), look).isNull());
-    EXPECT_TRUE(gallery::TileStore::Unpack(packed, {Tile, 2.0, FrameColor}).isNull());
-    EXPECT_TRUE(gallery::TileStore::Unpack(packed, {Tile - 1, 1.0, FrameColor}).isNull());
+    EXPECT_TRUE(gallery::TileStore::unpack(damaged, look).isNull());
+    EXPECT_TRUE(gallery::TileStore::unpack(packed.left(packed.size() - 1), look).isNull());
+    EXPECT_TRUE(gallery::TileStore::unpack(packed, {Tile, 2.0, FrameColor}).isNull());
+    EXPECT_TRUE(gallery::TileStore::unpack(packed, {Tile - 1, 1.0, FrameColor}).isNull());
 }
 
 // --- Faults ------------------------------------------------------------------------------------
@@ -586,7 +586,7 @@ TEST(TileStore, TwoProcessesBuildingAtOnceLeaveAConsistentStore)
         bool right = true;
         cache.makeTiles(files, Tile, frame, [&](int index, const QImage &tile) {
             right = right &&
-                    tile == gallery::PictureTile(files[std::size_t(index)], Tile, frame, sampler);
+                    tile == gallery::pictureTile(files[std::size_t(index)], Tile, frame, sampler);
         });
         EXPECT_EQ(cache.lastSources().store, int(files.size())) << round;
         EXPECT_TRUE(right) << round;
@@ -602,14 +602,14 @@ int WrittenTilesOfRound(gallery::TileStore &store, const std::vector<QImage> &ti
     for (std::size_t i = 0; i < tiles.size(); ++i)
         requests.push_back(tilestoreworker::Written(round, i));
     const gallery::TileLook look{Tile, 1.0, tilestoreworker::RoundFrame(round)};
-    const std::vector<QByteArray> found = store.Find(requests, look);
+    const std::vector<QByteArray> found = store.find(requests, look);
     int count = 0;
     right = true;
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         if (found[i].isEmpty())
             continue;
         ++count;
-        right = right && gallery::TileStore::Unpack(found[i], look) == tiles[i];
+        right = right && gallery::TileStore::unpack(found[i], look) == tiles[i];
     }
     return count;
 }
@@ -624,7 +624,7 @@ TEST(TileStore, ProcessKilledWhileWritingLeavesAStoreThatOpens)
     std::vector<QImage> tiles;
     for (const std::string &file : files) {
         platform::PictureSampler sampler;
-        tiles.push_back(gallery::PictureTile(file, Tile, tilestoreworker::RoundFrame(0), sampler));
+        tiles.push_back(gallery::pictureTile(file, Tile, tilestoreworker::RoundFrame(0), sampler));
     }
     constexpr int Attempts = 8;
     for (int attempt = 0; attempt < Attempts; ++attempt) {

@@ -36,7 +36,7 @@ void PrintTo(const QString &text, std::ostream *out)
 
 namespace hostile {
 
-std::string JpegError(int code)
+std::string jpegError(int code)
 {
     return "JPEG-Fehler #" + std::to_string(code) + ".";
 }
@@ -99,7 +99,7 @@ int CatalogueRows(const LibraryFixture &library)
     std::ifstream in(library.GroupDir(0) + "/text.txt", std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     int rows = 0;
-    for (const std::string &line : signlib::SplitCatalogueLines(text))
+    for (const std::string &line : signlib::splitCatalogueLines(text))
         rows += signlib::IsBlank(line) ? 0 : 1;
     return rows;
 }

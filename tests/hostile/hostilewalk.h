@@ -48,7 +48,7 @@ struct Expected
 };
 
 // "JPEG-Fehler #code.", as the error box shows libjpeg's errors.
-std::string JpegError(int code);
+std::string jpegError(int code);
 
 // The error box of a file that cannot be opened.
 inline constexpr char CannotOpen[] = "Datei <path> kann nicht geöffnet werden.";

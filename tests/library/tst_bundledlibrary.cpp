@@ -284,7 +284,7 @@ TEST_P(BundledGroup, MeaningsAreDistinctAndNotBlank)
         EXPECT_NE(line.meaning.front(), ' ');
         EXPECT_NE(line.meaning.back(), ' ');
         // The quiz finds the right line without regard to case.
-        EXPECT_TRUE(seen.insert(signlib::LowerAsciiLetters(line.meaning)).second) << line.meaning;
+        EXPECT_TRUE(seen.insert(signlib::lowerAsciiLetters(line.meaning)).second) << line.meaning;
     }
 }
 

@@ -57,7 +57,7 @@ TEST(HighDpiGallery, TilesAreSampledAndPaintedAtDeviceResolution)
         const gallery::ThumbnailControl &tile = *tiles[i];
         const std::string &path = form.library().PictureFiles[i];
         platform::PictureSampler sampler;
-        QImage expected = gallery::PictureTile(path, 124, frameColor, sampler, nullptr, 2.0);
+        QImage expected = gallery::pictureTile(path, 124, frameColor, sampler, nullptr, 2.0);
         if (expected.isNull())
             expected = gallery::FailureTile(124, frameColor, 2.0);
         EXPECT_EQ(tile.size(), QSize(124, 124)) << path;

@@ -32,7 +32,7 @@ QImage Sample(platform::PictureSampler &sampler, const std::string &file)
 {
     QImage target(124, 124, QImage::Format_RGB32);
     target.fill(Qt::white);
-    sampler.SampleInto(
+    sampler.sampleInto(
         file,
         [](QSize size) {
             return QRect(0, 0, 124, std::max(1, 124 * size.height() / size.width()));

@@ -32,7 +32,7 @@ using testsupport::Sampling;
 using testsupport::SamplingFactor;
 using testsupport::TempDir;
 
-std::string JpegError(int code)
+std::string jpegError(int code)
 {
     return "JPEG-Fehler #" + std::to_string(code);
 }
@@ -69,7 +69,7 @@ std::string SampleError(const std::string &fileName, QSize size)
     platform::PictureSampler sampler;
     QImage target(size, QImage::Format_RGB32);
     try {
-        sampler.SampleInto(
+        sampler.sampleInto(
             fileName, [](QSize pictureSize) { return QRect(QPoint(), pictureSize); }, target);
     } catch (const signlib::PlatformError &error) {
         return error.what();
@@ -200,8 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"Folder", "folder.jpg", Content::Folder, CannotOpen},
         LoadCase{"NamedPipe", "pipe.jpg", Content::NamedPipe, CannotOpen},
         LoadCase{"EndlessDevice", "zero.jpg", Content::EndlessDevice, CannotOpen},
-        LoadCase{"TextFile", "text.jpg", Content::Text, JpegError(JERR_NO_SOI)},
-        LoadCase{"HeaderCutShort", "cut.jpg", Content::CutHeader, JpegError(JERR_NO_IMAGE)}),
+        LoadCase{"TextFile", "text.jpg", Content::Text, jpegError(JERR_NO_SOI)},
+        LoadCase{"HeaderCutShort", "cut.jpg", Content::CutHeader, jpegError(JERR_NO_IMAGE)}),
     [](const testing::TestParamInfo<LoadCase> &info) { return info.param.name; });
 
 // The sampler reads the same files: the same size, or the same message, and the stamp of the
@@ -217,7 +217,7 @@ TEST_P(PictureLoad, SamplerFindsTheSameSizeOrError)
 
     platform::PictureSampler sampler;
     QImage target(32, 32, QImage::Format_RGB32);
-    ASSERT_TRUE(sampler.SampleInto(
+    ASSERT_TRUE(sampler.sampleInto(
         previousPath, [](QSize) { return QRect(0, 0, 24, 16); }, target));
     QSize seen;
     const auto place = [&seen](QSize size) {
@@ -228,7 +228,7 @@ TEST_P(PictureLoad, SamplerFindsTheSameSizeOrError)
     std::string error;
     bool sampled = false;
     try {
-        sampled = sampler.SampleInto(path, place, target, &stamp);
+        sampled = sampler.sampleInto(path, place, target, &stamp);
     } catch (const signlib::PlatformError &thrown) {
         error = thrown.what();
     }
@@ -239,7 +239,7 @@ TEST_P(PictureLoad, SamplerFindsTheSameSizeOrError)
     EXPECT_EQ(sampled, row.error.empty() && row.width > 0);
     EXPECT_EQ(seen, sampled ? QSize(row.width, row.height) : QSize());
     if (row.error.empty()) {
-        EXPECT_EQ(stamp, platform::StampOfFile(path));
+        EXPECT_EQ(stamp, platform::stampOfFile(path));
     }
 }
 
@@ -381,7 +381,7 @@ TEST_P(SampledPicture, EqualsNearestNeighbourOfFullDecode)
         sampled.fill(Qt::white);
         std::string sampleError;
         try {
-            sampler.SampleInto(
+            sampler.sampleInto(
                 path, [place](QSize) { return place; }, sampled);
         } catch (const signlib::PlatformError &error) {
             sampleError = error.what();
@@ -537,7 +537,7 @@ TEST_P(PictureDecodeFailure, LoadsThenRefusesDecode)
     ASSERT_EQ(LoadError(picture, path), "");
     EXPECT_EQ(picture.Width(), row.width);
     EXPECT_EQ(picture.Height(), row.height);
-    EXPECT_EQ(DecodeError(picture), JpegError(row.code));
+    EXPECT_EQ(DecodeError(picture), jpegError(row.code));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -572,7 +572,7 @@ TEST_P(PictureScanCount, ManyScansAreRefused)
     const std::string path = dir.FilePath("scans.jpg");
     testsupport::WriteJpeg(source, 64, 48, Pattern, {.progressive = true});
     testsupport::WriteWithRepeatedLastScan(source, path, row.scans);
-    const std::string error = row.refused ? JpegError(JERR_BAD_PROGRESSION) : "";
+    const std::string error = row.refused ? jpegError(JERR_BAD_PROGRESSION) : "";
 
     platform::Picture picture;
     ASSERT_EQ(LoadError(picture, path), "");

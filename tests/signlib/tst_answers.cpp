@@ -62,7 +62,7 @@ class SplitCatalogueLines : public ::testing::TestWithParam<SplitRow>
 
 TEST_P(SplitCatalogueLines, Splits)
 {
-    EXPECT_EQ(signlib::SplitCatalogueLines(GetParam().text), GetParam().lines);
+    EXPECT_EQ(signlib::splitCatalogueLines(GetParam().text), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -41,7 +41,7 @@ class BaseDirFrom : public ::testing::TestWithParam<BaseDirRow>
 
 TEST_P(BaseDirFrom, EndsInOneSeparator)
 {
-    EXPECT_EQ(SignLibrary::BaseDirFrom(GetParam().workingDirectory), GetParam().baseDir);
+    EXPECT_EQ(SignLibrary::baseDirFrom(GetParam().workingDirectory), GetParam().baseDir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,7 +57,7 @@ TEST(DetermineBaseDir, TakesTheWorkingDirectory)
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
     SignLibrary library;
-    library.DetermineBaseDir();
+    library.determineBaseDir();
     std::filesystem::current_path(previous);
     EXPECT_EQ(library.BaseDir, folder.Path() + "/");
 }
@@ -185,7 +185,7 @@ TEST_P(FindFurtherGroups, TakesFoldersWithACatalogueInNameOrder)
     SignLibrary library;
     library.BaseDir = root.Path() + "/";
     library.FurtherGroups = {"from before"};
-    library.FindFurtherGroups();
+    library.findFurtherGroups();
     EXPECT_EQ(library.FurtherGroups, GetParam().groups);
 }
 
@@ -227,7 +227,7 @@ TEST(FindFurtherGroupsWithoutLibrary, FindsNone)
     const TempDir root;
     SignLibrary library;
     library.BaseDir = root.Path() + "/";
-    library.FindFurtherGroups();
+    library.findFurtherGroups();
     EXPECT_TRUE(library.FurtherGroups.empty());
 }
 

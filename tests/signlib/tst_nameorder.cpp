@@ -24,9 +24,9 @@ class NameOrder : public ::testing::TestWithParam<OrderRow>
 TEST_P(NameOrder, FirstSortsBeforeSecond)
 {
     const OrderRow &row = GetParam();
-    EXPECT_TRUE(signlib::NameLess(row.before, row.after));
-    EXPECT_FALSE(signlib::NameLess(row.after, row.before));
-    EXPECT_FALSE(signlib::NameLess(row.before, row.before));
+    EXPECT_TRUE(signlib::nameLess(row.before, row.after));
+    EXPECT_FALSE(signlib::nameLess(row.after, row.before));
+    EXPECT_FALSE(signlib::nameLess(row.before, row.before));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,7 +66,7 @@ class SimpleUpperCase : public ::testing::TestWithParam<UpperRow>
 
 TEST_P(SimpleUpperCase, MapsOneCodePoint)
 {
-    EXPECT_EQ(signlib::SimpleUpperCase(GetParam().lower), GetParam().upper);
+    EXPECT_EQ(signlib::simpleUpperCase(GetParam().lower), GetParam().upper);
 }
 
 INSTANTIATE_TEST_SUITE_P(

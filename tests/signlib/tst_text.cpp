@@ -32,10 +32,10 @@ class TextHelpers : public ::testing::TestWithParam<TextHelperRow>
 TEST_P(TextHelpers, FollowTheByteRules)
 {
     const TextHelperRow &row = GetParam();
-    EXPECT_EQ(signlib::Trim(row.input), row.trimmed);
+    EXPECT_EQ(signlib::trim(row.input), row.trimmed);
     EXPECT_EQ(signlib::IsBlank(row.input), row.blank);
-    EXPECT_EQ(signlib::LowerAsciiLetters(row.input), row.lowered);
-    EXPECT_EQ(signlib::Extension(row.input), row.extension);
+    EXPECT_EQ(signlib::lowerAsciiLetters(row.input), row.lowered);
+    EXPECT_EQ(signlib::extensionOf(row.input), row.extension);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,7 +137,7 @@ class IsValidUtf8Table : public ::testing::TestWithParam<Utf8Row>
 
 TEST_P(IsValidUtf8Table, JudgesWellFormedness)
 {
-    EXPECT_EQ(signlib::IsValidUtf8(GetParam().bytes), GetParam().valid);
+    EXPECT_EQ(signlib::isValidUtf8(GetParam().bytes), GetParam().valid);
 }
 
 INSTANTIATE_TEST_SUITE_P(
