@@ -4,8 +4,8 @@
 // file loses nothing.
 #pragma once
 
-#include "windowsupport/libraryfixture.h"
 #include "support/jpegfiles.h"
+#include "windowsupport/libraryfixture.h"
 
 #include <QSize>
 #include <QString>

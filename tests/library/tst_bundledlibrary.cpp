@@ -2,8 +2,8 @@
 
 #include "platform/jpegguard.h"
 #include "signlib/signlibrary.h"
-#include "support/files.h"
 #include "signlib/text.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
