@@ -1,4 +1,6 @@
 #include "platform/profile.h"
+#include "support/files.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,60 +29,27 @@ namespace fs = std::filesystem;
 
 const std::string FileName = "Lotsmar.ini";
 
-// A folder of its own for each case, removed with all it holds afterwards.
-class TemporaryFolder
+// A folder of its own for each case, removed with all it holds afterwards; file() is the
+// settings file in it.
+class TemporaryFolder : public testsupport::TempDir
 {
 public:
-    TemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "profile-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        m_path = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code error;
-        for (const fs::directory_entry &entry : fs::recursive_directory_iterator(m_path, error)) {
-            if (entry.is_directory() && !entry.is_symlink())
-                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
-        }
-        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(m_path, error);
-    }
-    TemporaryFolder(const TemporaryFolder &) = delete;
-    TemporaryFolder &operator=(const TemporaryFolder &) = delete;
-
-    const fs::path &path() const { return m_path; }
-    std::string file() const { return (m_path / FileName).string(); }
+    fs::path path() const { return Path(); }
+    std::string file() const { return FilePath(FileName); }
 
     // Names in the folder, hidden ones included, sorted.
     std::vector<std::string> entries() const
     {
         std::vector<std::string> names;
-        for (const fs::directory_entry &entry : fs::directory_iterator(m_path))
+        for (const fs::directory_entry &entry : fs::directory_iterator(Path()))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
-
-private:
-    fs::path m_path;
 };
 
-void writeBytes(const std::string &path, const std::string &bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-}
-
-std::string readBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::ReadText;
+using testsupport::WriteText;
 
 // Ids of ordinary users that own nothing on the machine.
 constexpr uid_t Someone = 65534;
@@ -170,7 +139,7 @@ TEST_P(ProfileRead, returnsTheValueAnIniUserExpects)
     const ReadCase &readCase = GetParam();
     TemporaryFolder folder;
     if (readCase.content)
-        writeBytes(folder.file(), *readCase.content);
+        WriteText(folder.file(), *readCase.content);
 
     EXPECT_EQ(platform::GetPrivateProfileString(readCase.section, readCase.key, folder.file()),
               readCase.expected);
@@ -259,11 +228,11 @@ TEST_P(ProfileWrite, changesOnlyTheKey)
     const WriteCase &writeCase = GetParam();
     TemporaryFolder folder;
     if (writeCase.before)
-        writeBytes(folder.file(), *writeCase.before);
+        WriteText(folder.file(), *writeCase.before);
 
     ASSERT_TRUE(platform::WritePrivateProfileString(writeCase.section, writeCase.key,
                                                     writeCase.value, folder.file()));
-    EXPECT_EQ(readBytes(folder.file()), writeCase.after);
+    EXPECT_EQ(ReadText(folder.file()), writeCase.after);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
     EXPECT_EQ(platform::GetPrivateProfileString(writeCase.section, writeCase.key, folder.file()),
               writeCase.value);
@@ -338,7 +307,7 @@ TEST_P(ProfileRoundTrip, readsBackWhatWasWritten)
 {
     const std::string &value = GetParam();
     TemporaryFolder folder;
-    writeBytes(folder.file(), "[Einstellung]\nAuswahl=1\n\n[Andere]\nGroesse=5x5\n");
+    WriteText(folder.file(), "[Einstellung]\nAuswahl=1\n\n[Andere]\nGroesse=5x5\n");
 
     ASSERT_TRUE(
         platform::WritePrivateProfileString("Einstellung", "Groesse", value, folder.file()));
@@ -379,11 +348,11 @@ TEST_P(ProfileRejectedWrite, failsAndLeavesTheFile)
     const RejectedCase &rejectedCase = GetParam();
     TemporaryFolder folder;
     const std::string before = "[Einstellung]\nAuswahl=1\n";
-    writeBytes(folder.file(), before);
+    WriteText(folder.file(), before);
 
     EXPECT_FALSE(platform::WritePrivateProfileString(rejectedCase.section, rejectedCase.key,
                                                      rejectedCase.value, folder.file()));
-    EXPECT_EQ(readBytes(folder.file()), before);
+    EXPECT_EQ(ReadText(folder.file()), before);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
 }
 
@@ -455,11 +424,11 @@ TEST_P(ProfileFailure, failsAndLeavesEverythingAsItWas)
     const std::string settings = "[Einstellung]\nAuswahl=1\n";
     switch (failureCase.obstacle) {
     case Obstacle::ReadOnlyFile:
-        writeBytes(file, settings);
+        WriteText(file, settings);
         fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
         break;
     case Obstacle::FileSizeLimit:
-        writeBytes(file, settings);
+        WriteText(file, settings);
         break;
     case Obstacle::MissingFolder:
         file = (folder.path() / "fehlt" / FileName).string();
@@ -471,13 +440,13 @@ TEST_P(ProfileFailure, failsAndLeavesEverythingAsItWas)
         file = (folder.path() / (std::string(5000, 'a') + ".ini")).string();
         break;
     case Obstacle::HugeFile:
-        writeBytes(file, settings + std::string(100'000'000, '\n'));
+        WriteText(file, settings + std::string(100'000'000, '\n'));
         break;
     }
     std::error_code error; // a path too long has no status
     const fs::file_status status = fs::status(file, error);
     const bool regular = fs::is_regular_file(status);
-    const std::string before = regular ? readBytes(file) : std::string();
+    const std::string before = regular ? ReadText(file) : std::string();
     const std::vector<std::string> entries = folder.entries();
     EXPECT_EQ(platform::GetPrivateProfileString("Einstellung", failureCase.key, file),
               failureCase.reads);
@@ -494,7 +463,7 @@ TEST_P(ProfileFailure, failsAndLeavesEverythingAsItWas)
     if (regular) {
         EXPECT_EQ(permissionsOf(file), status.permissions() & fs::perms::mask);
         EXPECT_EQ(fs::file_size(file), before.size());
-        EXPECT_TRUE(readBytes(file) == before) << "the file's content changed";
+        EXPECT_TRUE(ReadText(file) == before) << "the file's content changed";
     }
     EXPECT_EQ(folder.entries(), entries);
 }
@@ -519,7 +488,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProfileFile, replacingKeepsPermissionBits)
 {
     TemporaryFolder folder;
-    writeBytes(folder.file(), "[Einstellung]\nAuswahl=1\n");
+    WriteText(folder.file(), "[Einstellung]\nAuswahl=1\n");
     const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     fs::permissions(folder.file(), mode);
 
@@ -546,12 +515,12 @@ TEST(ProfileFile, replacingKeepsOwnerGroupAndMode)
     if (::geteuid() != 0)
         GTEST_SKIP() << "only the superuser can write another user's file";
     TemporaryFolder folder;
-    writeBytes(folder.file(), "[Einstellung]\nAuswahl=1\n");
+    WriteText(folder.file(), "[Einstellung]\nAuswahl=1\n");
     ASSERT_EQ(::chown(folder.file().c_str(), Someone, Someone), 0);
     ASSERT_EQ(::chmod(folder.file().c_str(), 0640), 0);
 
     ASSERT_TRUE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file()));
-    EXPECT_EQ(readBytes(folder.file()), "[Einstellung]\nAuswahl=0\n");
+    EXPECT_EQ(ReadText(folder.file()), "[Einstellung]\nAuswahl=0\n");
     EXPECT_EQ(ownerOf(folder.file()), (Owner{Someone, Someone}));
     EXPECT_EQ(permissionsOf(folder.file()),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -563,13 +532,13 @@ TEST(ProfileFile, replacingKeepsOwnerGroupAndMode)
 TEST(ProfileFile, sharedFileOfAnotherUserKeepsItsOwner)
 {
     TemporaryFolder folder;
-    writeBytes(folder.file(), "[Einstellung]\nAuswahl=1\n");
+    WriteText(folder.file(), "[Einstellung]\nAuswahl=1\n");
     if (::chown(folder.file().c_str(), Someone, Someone) != 0 ||
         ::chmod(folder.file().c_str(), 0666) != 0 || ::chmod(folder.path().c_str(), 0777) != 0)
         GTEST_SKIP() << "only the superuser can set up another user's file";
 
     ASSERT_EQ(writeAs(SomeoneElse, folder.file(), "0"), 0);
-    EXPECT_EQ(readBytes(folder.file()), "[Einstellung]\nAuswahl=0\n");
+    EXPECT_EQ(ReadText(folder.file()), "[Einstellung]\nAuswahl=0\n");
     EXPECT_EQ(ownerOf(folder.file()), (Owner{Someone, Someone}));
     EXPECT_EQ(permissionsOf(folder.file()), fs::perms(0666));
     EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
@@ -580,13 +549,13 @@ TEST(ProfileFile, sharedFileOfAnotherUserKeepsItsOwner)
 TEST(ProfileFile, unwritableFolderWritesTheFileInPlace)
 {
     TemporaryFolder folder;
-    writeBytes(folder.file(), "[Einstellung]\nAuswahl=1\nGroesse=769x713\n");
+    WriteText(folder.file(), "[Einstellung]\nAuswahl=1\nGroesse=769x713\n");
     if (::chown(folder.file().c_str(), Someone, Someone) != 0 ||
         ::chmod(folder.path().c_str(), 0755) != 0)
         GTEST_SKIP() << "only the superuser can set up another user's file";
 
     ASSERT_EQ(writeAs(Someone, folder.file(), "0"), 0);
-    EXPECT_EQ(readBytes(folder.file()), "[Einstellung]\nAuswahl=0\nGroesse=769x713\n");
+    EXPECT_EQ(ReadText(folder.file()), "[Einstellung]\nAuswahl=0\nGroesse=769x713\n");
     EXPECT_EQ(ownerOf(folder.file()), (Owner{Someone, Someone}));
     EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
 
@@ -599,7 +568,7 @@ TEST(ProfileFile, unwritableFolderWritesTheFileInPlace)
                                    : 1;
                     }),
               0);
-    EXPECT_EQ(readBytes(folder.file()), "[Einstellung]\nAuswahl=0\nGroesse=1x1\n");
+    EXPECT_EQ(ReadText(folder.file()), "[Einstellung]\nAuswahl=0\nGroesse=1x1\n");
 
     // Without the file there is nothing to write in place.
     fs::remove(folder.file());
@@ -611,13 +580,13 @@ TEST(ProfileFile, unwritableFolderAndFileStayAsTheyAre)
 {
     TemporaryFolder folder;
     const std::string before = "[Einstellung]\nAuswahl=1\n";
-    writeBytes(folder.file(), before);
+    WriteText(folder.file(), before);
     if (::chown(folder.file().c_str(), Someone, Someone) != 0 ||
         ::chmod(folder.file().c_str(), 0444) != 0 || ::chmod(folder.path().c_str(), 0755) != 0)
         GTEST_SKIP() << "only the superuser can set up another user's file";
 
     EXPECT_EQ(writeAs(Someone, folder.file(), "0"), 1);
-    EXPECT_EQ(readBytes(folder.file()), before);
+    EXPECT_EQ(ReadText(folder.file()), before);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
 }
 
@@ -628,7 +597,7 @@ TEST(ProfileFile, linkOfAnotherUserIsNotFollowed)
     TemporaryFolder folder;
     const std::string target = (folder.path() / "ziel.ini").string();
     const std::string before = "[Einstellung]\nAuswahl=1\n";
-    writeBytes(target, before);
+    WriteText(target, before);
     fs::create_symlink("ziel.ini", folder.file());
     const std::string ownLink = (folder.path() / "eigen.ini").string();
     fs::create_symlink(FileName, ownLink);
@@ -638,7 +607,7 @@ TEST(ProfileFile, linkOfAnotherUserIsNotFollowed)
     // Directly, and at the end of a chain that starts with one's own link.
     EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file()));
     EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", ownLink));
-    EXPECT_EQ(readBytes(target), before);
+    EXPECT_EQ(ReadText(target), before);
     EXPECT_TRUE(fs::is_symlink(folder.file()));
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{FileName, "eigen.ini", "ziel.ini"}));
 
@@ -646,19 +615,19 @@ TEST(ProfileFile, linkOfAnotherUserIsNotFollowed)
     ASSERT_EQ(::chown(target.c_str(), Someone, Someone), 0);
     ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
     EXPECT_EQ(writeAs(Someone, folder.file(), "0"), 0);
-    EXPECT_EQ(readBytes(target), "[Einstellung]\nAuswahl=0\n");
+    EXPECT_EQ(ReadText(target), "[Einstellung]\nAuswahl=0\n");
 }
 
 TEST(ProfileFile, linkKeepsPointingAtTheUpdatedFile)
 {
     TemporaryFolder folder;
     const std::string target = (folder.path() / "echt.ini").string();
-    writeBytes(target, "[Einstellung]\nAuswahl=1\n");
+    WriteText(target, "[Einstellung]\nAuswahl=1\n");
     fs::create_symlink("echt.ini", folder.file());
 
     ASSERT_TRUE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file()));
     EXPECT_TRUE(fs::is_symlink(folder.file()));
-    EXPECT_EQ(readBytes(target), "[Einstellung]\nAuswahl=0\n");
+    EXPECT_EQ(ReadText(target), "[Einstellung]\nAuswahl=0\n");
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{FileName, "echt.ini"}));
 }
 
