@@ -98,10 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
 
-    // A reused sampler draws a file that lacks some of its tables with the previous file's
-    // (see the regression test of that name). This one draws a complete picture with the
-    // standard tables first, which are what a fresh decoder assumes, so that finding does not
-    // stop every run here.
+    // A sampler that drew another picture first must draw this one as the full decode does:
+    // nothing of one file (its tables above all) may carry over into the next one's tile.
     if (!decoded.isNull()) {
         static platform::PictureSampler primed;
         gallery::pictureTile(LOTSMAR_PICTURE_PRIMER, gallery::TileSize, FrameColor, primed);
