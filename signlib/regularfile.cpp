@@ -67,6 +67,8 @@ RegularFile::ReadResult RegularFile::readAll(std::string &bytes, std::int64_t ma
         return ReadResult::Failed;
     if (std::int64_t(m_status.st_size) > maxBytes)
         return ReadResult::TooLarge;
+    // The claimed size, when true, lets the bytes arrive without being moved on the way.
+    bytes.reserve(std::size_t(m_status.st_size));
     char buffer[64 * 1024];
     for (;;) {
         const ssize_t count = ::read(m_descriptor, buffer, sizeof buffer);
