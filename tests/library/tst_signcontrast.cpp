@@ -255,6 +255,46 @@ TEST(SignContrast, EveryLetteringAndPictogramStandsOut)
     EXPECT_GT(measured, 200);
 }
 
+// The measure itself, on plates of one colour with one word: the blue of the plates takes white
+// lettering but not black, as the WCAG ratios of the colours say.
+struct GroundCase
+{
+    const char *name;
+    const char *ground;
+    const char *ink;
+    double expected; // the WCAG ratio of the two colours
+};
+
+class Ground : public testing::TestWithParam<GroundCase>
+{};
+
+TEST_P(Ground, LetteringContrastIsTheRatioOfItsColours)
+{
+    const QString svg =
+        QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 600 600">)"
+                       R"(<rect width="600" height="600" fill="%1"/>)"
+                       R"(<lettering x="300" y="400" size="240" anchor="middle" fill="%2">)"
+                       R"(Hm</lettering></svg>)")
+            .arg(QLatin1StringView(GetParam().ground), QLatin1StringView(GetParam().ink));
+    const std::vector<Part> all = parts(svg);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].name, QStringLiteral("lettering \"Hm\""));
+    const PartContrast c = measure(svg, all, all[1]);
+    EXPECT_GT(c.pixels, 100);
+    EXPECT_NEAR(c.median, GetParam().expected, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SignContrast, Ground,
+                         testing::Values(GroundCase{"BlackOnBlue", "#154889", "#000000", 2.32},
+                                         GroundCase{"WhiteOnBlue", "#154889", "#FFFFFF", 9.05},
+                                         GroundCase{"BlackOnWhite", "#FFFFFF", "#000000", 21.0},
+                                         GroundCase{"BlackOnYellow", "#FAD201", "#000000", 14.29},
+                                         GroundCase{"WhiteOnYellow", "#FAD201", "#FFFFFF", 1.47},
+                                         GroundCase{"GreenOnBlack", "#000000", "#008754", 4.6}),
+                         [](const testing::TestParamInfo<GroundCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace
 
 int main(int argc, char **argv)
