@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -46,35 +47,6 @@ bool writeFile(const QString &path, const QByteArray &content)
         !file.commit()) {
         fail(QStringLiteral("cannot write %1").arg(path));
         return false;
-    }
-    return true;
-}
-
-// All shape files, in name order so that the inserted text never changes between runs, and the
-// lettering faces they describe.
-bool loadSharedDefs(const QDir &shapesDir, QByteArray *defs, Lettering *lettering)
-{
-    const QStringList names =
-        shapesDir.entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
-    if (names.isEmpty()) {
-        fail(QStringLiteral("no shape files in %1").arg(shapesDir.path()));
-        return false;
-    }
-    for (const QString &name : names) {
-        QByteArray content;
-        if (!readFile(shapesDir.filePath(name), &content))
-            return false;
-        const QByteArray inner = SignRenderer::defsContent(content);
-        if (inner.isEmpty()) {
-            fail(QStringLiteral("%1 has no <defs>").arg(name));
-            return false;
-        }
-        *defs += inner;
-        QString error;
-        if (!lettering->addFaces(content, &error)) {
-            fail(QStringLiteral("%1: %2").arg(name, error));
-            return false;
-        }
     }
     return true;
 }
@@ -179,16 +151,16 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QByteArray sharedDefs;
-    Lettering lettering;
-    if (!loadSharedDefs(QDir(sourcesDir.filePath(QStringLiteral("shapes"))), &sharedDefs,
-                        &lettering))
+    const std::optional<SignRenderer> renderer =
+        SignRenderer::fromShapes(QDir(sourcesDir.filePath(QStringLiteral("shapes"))), &error);
+    if (!renderer) {
+        fail(error);
         return 1;
-    const SignRenderer renderer(sharedDefs, lettering);
+    }
     const QDir signsDir(sourcesDir.filePath(QStringLiteral("signs")));
 
     bool ok = true;
     for (const SignGroup &group : groups)
-        ok = writeGroup(group, renderer, signsDir, libraryDir, size) && ok;
+        ok = writeGroup(group, *renderer, signsDir, libraryDir, size) && ok;
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "signrenderer.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QStringList>
 #include <QSvgRenderer>
@@ -48,6 +49,39 @@ public:
 SignRenderer::SignRenderer(QByteArray sharedDefs, Lettering lettering)
     : m_sharedDefs(std::move(sharedDefs)), m_lettering(std::move(lettering))
 {}
+
+std::optional<SignRenderer> SignRenderer::fromShapes(const QDir &shapesDir, QString *error)
+{
+    // In name order, so that the inserted text never changes between runs.
+    const QStringList names =
+        shapesDir.entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
+    if (names.isEmpty()) {
+        *error = QStringLiteral("no shape files in %1").arg(shapesDir.path());
+        return std::nullopt;
+    }
+    QByteArray defs;
+    Lettering lettering;
+    for (const QString &name : names) {
+        QFile file(shapesDir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read %1").arg(file.fileName());
+            return std::nullopt;
+        }
+        const QByteArray content = file.readAll();
+        const QByteArray inner = defsContent(content);
+        if (inner.isEmpty()) {
+            *error = QStringLiteral("%1 has no <defs>").arg(name);
+            return std::nullopt;
+        }
+        defs += inner;
+        QString faceError;
+        if (!lettering.addFaces(content, &faceError)) {
+            *error = QStringLiteral("%1: %2").arg(name, faceError);
+            return std::nullopt;
+        }
+    }
+    return SignRenderer(defs, lettering);
+}
 
 QByteArray SignRenderer::defsContent(const QByteArray &shapeFile)
 {

@@ -3,8 +3,11 @@
 #include "lettering.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QImage>
 #include <QString>
+
+#include <optional>
 
 // Renders sign drawings that share one set of shapes. Every shape file contributes the content of
 // its <defs>; it is inserted into each sign before the sign is parsed, so a sign refers to the
@@ -14,6 +17,10 @@ class SignRenderer
 {
 public:
     SignRenderer(QByteArray sharedDefs, Lettering lettering);
+
+    // A renderer with every shape file of `shapesDir` and the lettering faces they describe; none,
+    // and *error, when a file cannot be read or lacks <defs>.
+    static std::optional<SignRenderer> fromShapes(const QDir &shapesDir, QString *error);
 
     // The content of a shape file's <defs> element; empty when it has none.
     static QByteArray defsContent(const QByteArray &shapeFile);
