@@ -12,8 +12,8 @@ namespace picture {
 class Picture
 {
 public:
-    // Throws "Datei <path> kann nicht geöffnet werden", "JPEG-Fehler #<code>" or
-    // "Unbekannte Bilddateierweiterung (<ext>)".
+    // Throws "Datei <path> kann nicht geöffnet werden", "Datei <path> ist zu groß: ...",
+    // "JPEG-Fehler #<code>" or "Unbekannte Bilddateierweiterung (.<ext>)".
     void LoadFromFile(const std::string &fileName);
 
     bool IsEmpty() const { return m_width == 0 || m_height == 0; }

@@ -31,6 +31,11 @@ struct ParseRow
     std::vector<IniLine> lines;
 };
 
+void PrintTo(const ParseRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
 class IniParse : public testing::TestWithParam<ParseRow>
 {};
 
