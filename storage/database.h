@@ -24,7 +24,8 @@ struct Error
 class Database
 {
 public:
-    enum class OpenMode { Existing, Create };
+    // ReadOnly and Existing open only a file that is there; Create makes it when it is not.
+    enum class OpenMode { ReadOnly, Existing, Create };
 
     Database() = default;
     Database(const std::string &path, OpenMode mode);

@@ -6,6 +6,7 @@
 #include "gallery/tilepacking.h"
 #include "gallery/tilestore.h"
 #include "picture/picturesampler.h"
+#include "storage/database.h"
 #include "support/jpegfiles.h"
 #include "support/tempdir.h"
 #include "tilefixtures.h"
@@ -29,7 +30,6 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -85,20 +85,13 @@ std::int64_t StoredTiles(const std::string &storePath)
 // SQLite's own check of the whole file: "ok" for a consistent store.
 std::string IntegrityCheck(const std::string &storePath)
 {
-    sqlite3 *db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            result = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-        else
-            result = sqlite3_errmsg(db);
-        sqlite3_finalize(statement);
+    try {
+        storage::Database db(storePath, storage::Database::OpenMode::ReadOnly);
+        storage::Statement check(db, "PRAGMA integrity_check");
+        return check.step() ? std::string(check.text(0)) : "no answer";
+    } catch (const storage::Error &error) {
+        return "SQLite error " + std::to_string(error.code);
     }
-    sqlite3_close(db);
-    return result;
 }
 
 // A few pictures of different codings and shapes, and one file that is no picture.
