@@ -1,6 +1,8 @@
 #include "fixtures.h"
 
 #include "imagesupport/images.h"
+#include "signlib/signlibrary.h"
+#include "support/jpegfiles.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 #include <vector>
@@ -103,6 +106,20 @@ QImage MakePhoto(int seed, int width, int height)
     return image;
 }
 
+std::vector<std::string> MakeSigns(const std::string &folder)
+{
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> signs;
+    for (int i = 0; i < 45; ++i) {
+        // 560 to 640 pixels a side, like signs drawn for the screen.
+        const int width = 560 + (i * 37) % 81;
+        const int height = 560 + (i * 53) % 81;
+        signs.push_back(folder + "/" + std::to_string(101 + i) + ".jpg");
+        testsupport::WriteJpeg(signs.back(), MakeSign(i, width, height));
+    }
+    return signs;
+}
+
 std::vector<std::string> PhonePhotos(const std::string &folder, int count)
 {
     namespace fs = std::filesystem;
@@ -131,6 +148,48 @@ std::vector<std::string> PhonePhotos(const std::string &folder, int count)
     for (std::thread &thread : threads)
         thread.join();
     return paths;
+}
+
+Fixtures MakeFixtures(const std::string &root)
+{
+    namespace fs = std::filesystem;
+    Fixtures fixtures;
+    fixtures.signs = MakeSigns(root + "/signs");
+    fs::create_directories(root + "/photos");
+    for (int i = 0; i < 45; ++i) {
+        fixtures.photos.push_back(root + "/photos/" + std::to_string(101 + i) + ".jpg");
+        testsupport::WriteJpeg(fixtures.photos.back(), MakePhoto(i, 2000, 1500));
+    }
+    fixtures.big = root + "/big-8000x6000.jpg";
+    testsupport::WriteJpeg(fixtures.big, MakePhoto(99, 8000, 6000));
+    return fixtures;
+}
+
+std::string MakeLibrary(const std::string &root, const std::vector<std::string> &pictures,
+                        int count, LibraryOptions options)
+{
+    namespace fs = std::filesystem;
+    const std::string first = root + "/" + signlib::DangerSignsFolder;
+    const std::string second = root + "/" + signlib::NewSignsFolder;
+    fs::create_directories(first);
+    fs::create_directories(second);
+    testsupport::WriteJpeg(first + "/101.jpg", MakeSign(0, 64, 64));
+    std::ofstream(first + "/text.txt") << "101\tGefahrstelle\r\n";
+    std::ofstream catalogue(second + "/text.txt");
+    for (int i = 0; i < count; ++i) {
+        const std::string key = std::to_string(1000 + i);
+        const std::string &picture = pictures[std::size_t(i) % pictures.size()];
+        const std::string target = second + "/" + key + ".jpg";
+        std::error_code error;
+        if (options.links)
+            fs::create_hard_link(picture, target, error);
+        if (!options.links || error)
+            fs::copy_file(picture, target);
+        catalogue << key << "\tZeichen " << key << "\r\n";
+    }
+    if (options.selected)
+        std::ofstream(root + "/Lotsmar.ini") << "[Einstellung]\r\nAuswahl=1\r\n";
+    return root;
 }
 
 } // namespace bench

@@ -1,8 +1,9 @@
 #include "methods.h"
 
 #include "gallery/thumbnail.h"
-#include "platform/jpegguard.h"
-#include "platform/picture.h"
+#include "picture/jpegguard.h"
+#include "picture/picture.h"
+#include "picture/picturesampler.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -114,16 +115,16 @@ void DecodeScaled(jpeg_decompress_struct *info, ScaledJob *job)
 
 } // namespace
 
-QImage ProjectTile(const std::string &path, platform::PictureSampler &sampler)
+QImage ProjectTile(const std::string &path, picture::PictureSampler &sampler)
 {
-    return gallery::pictureTile(path, Tile, FrameColor, sampler);
+    return gallery::pictureTile(path, {Tile, FrameColor}, sampler);
 }
 
 // The tile by a full decode: the whole picture decoded, sampled into a bitmap of the scaled
 // size, copied onto a white tile, the frame mixed in.
 QImage FullDecodeTile(const std::string &path)
 {
-    platform::Picture picture;
+    picture::Picture picture;
     picture.LoadFromFile(path);
     const QImage full = picture.Decode();
     const QSize size = gallery::scaledTileSize(full.width(), full.height(), Tile);
@@ -156,10 +157,10 @@ QImage ScaledDecodeTile(const std::string &path)
     std::vector<unsigned char> pixels;
     ScaledJob job{&file, &pixels};
     jpeg_decompress_struct info{};
-    platform::JpegErrors errors{};
-    platform::useJpegErrors(info, errors);
+    picture::JpegErrors errors{};
+    picture::useJpegErrors(info, errors);
     const bool decoded =
-        platform::runJpegGuarded(errors, [&info, &job] { DecodeScaled(&info, &job); }) == 0;
+        picture::runJpegGuarded(errors, [&info, &job] { DecodeScaled(&info, &job); }) == 0;
     jpeg_destroy_decompress(&info);
     if (!decoded)
         throw std::runtime_error("cannot decode " + path);

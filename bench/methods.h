@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace platform {
+namespace picture {
 class PictureSampler;
 }
 
@@ -14,7 +14,7 @@ namespace bench {
 inline constexpr QRgb FrameColor = qRgb(160, 160, 160);
 
 // The tile as the gallery makes it.
-QImage ProjectTile(const std::string &path, platform::PictureSampler &sampler);
+QImage ProjectTile(const std::string &path, picture::PictureSampler &sampler);
 
 // The reference: the whole picture decoded at full size, then nearest-neighbour sampling,
 // centred on white in the frame. The same pixels as ProjectTile.

@@ -2,7 +2,8 @@
 // and drawn as a gallery tile with one sampler reused from file to file as the gallery does.
 // Where the whole picture decodes, the tile must hold exactly its nearest-neighbour sample.
 #include "gallery/thumbnail.h"
-#include "platform/picture.h"
+#include "picture/picture.h"
+#include "picture/picturesampler.h"
 #include "signlib/platformerror.h"
 #include "support/files.h"
 #include "support/tempdir.h"
@@ -69,8 +70,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static platform::PictureSampler sampler;
-    static const QImage failureTile = gallery::FailureTile(gallery::TileSize, FrameColor);
+    static picture::PictureSampler sampler;
+    static const QImage failureTile = gallery::failureTile({gallery::TileSize, FrameColor});
     static const testsupport::TempDir folder = testsupport::TempDir::inMemory();
     static const std::string path = folder.FilePath("101.jpg");
     testsupport::WriteText(path, std::string_view(reinterpret_cast<const char *>(data), size));
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QImage decoded;
     try {
-        platform::Picture picture;
+        picture::Picture picture;
         picture.LoadFromFile(path);
         // A few bytes can claim gigapixels; decoding those whole would spend the run on a
         // handful of inputs, while the tile above has sampled them all the same.
@@ -101,9 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A sampler that drew another picture first must draw this one as the full decode does:
     // nothing of one file (its tables above all) may carry over into the next one's tile.
     if (!decoded.isNull()) {
-        static platform::PictureSampler primed;
-        gallery::pictureTile(LOTSMAR_PICTURE_PRIMER, gallery::TileSize, FrameColor, primed);
-        check(gallery::pictureTile(path, gallery::TileSize, FrameColor, primed) ==
+        static picture::PictureSampler primed;
+        gallery::pictureTile(LOTSMAR_PICTURE_PRIMER, {gallery::TileSize, FrameColor}, primed);
+        check(gallery::pictureTile(path, {gallery::TileSize, FrameColor}, primed) ==
               ExpectedTile(decoded));
     }
     return 0;

@@ -1,6 +1,6 @@
 #include "gallery/thumbnail.h"
 
-#include "platform/picture.h"
+#include "picture/picturesampler.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -151,11 +151,11 @@ int deviceTileSide(int tileSize, qreal devicePixelRatio)
     return devicePixelRatio > 1.0 ? qRound(tileSize * devicePixelRatio) : tileSize;
 }
 
-QImage pictureTile(const std::string &fileName, int tileSize, QRgb frameColor,
-                   platform::PictureSampler &sampler, std::optional<platform::FileStamp> *stamp,
-                   qreal devicePixelRatio)
+QImage pictureTile(const std::string &fileName, const TileLook &look,
+                   picture::PictureSampler &sampler, std::optional<signlib::FileStamp> *stamp)
 {
-    const qreal ratio = std::max<qreal>(devicePixelRatio, 1.0);
+    const int tileSize = look.tileSize;
+    const qreal ratio = std::max<qreal>(look.devicePixelRatio, 1.0);
     QImage tile = blankTile(tileSize, ratio);
     if (tile.isNull())
         return tile;
@@ -177,27 +177,37 @@ QImage pictureTile(const std::string &fileName, int tileSize, QRgb frameColor,
     } catch (const std::exception &) {
         return {};
     }
-    drawNotXorFrame(tile, frameColor, tileFrameWidth(ratio));
+    drawNotXorFrame(tile, look.frameColor, tileFrameWidth(ratio));
     return tile;
 }
 
-QImage FailureTile(int tileSize, QRgb frameColor, qreal devicePixelRatio)
+QImage failureTile(const TileLook &look)
 {
-    const qreal ratio = std::max<qreal>(devicePixelRatio, 1.0);
-    QImage tile = blankTile(tileSize, ratio);
+    const qreal ratio = std::max<qreal>(look.devicePixelRatio, 1.0);
+    QImage tile = blankTile(look.tileSize, ratio);
     if (tile.isNull())
         return tile;
-    drawFailureWord(tile, tileSize);
-    drawNotXorFrame(tile, frameColor, tileFrameWidth(ratio));
+    drawFailureWord(tile, look.tileSize);
+    drawNotXorFrame(tile, look.frameColor, tileFrameWidth(ratio));
     return tile;
+}
+
+QImage shownTile(const QImage &tile, const TileLook &look, QImage *failure)
+{
+    if (!tile.isNull())
+        return tile;
+    if (failure == nullptr)
+        return failureTile(look);
+    if (failure->isNull())
+        *failure = failureTile(look);
+    return *failure;
 }
 
 void DrawThumbnail(const std::string &fileName, int tileSize, QImage &target, QRgb frameColor,
-                   platform::PictureSampler &sampler)
+                   picture::PictureSampler &sampler)
 {
-    target = pictureTile(fileName, tileSize, frameColor, sampler);
-    if (target.isNull())
-        target = FailureTile(tileSize, frameColor);
+    const TileLook look{tileSize, frameColor};
+    target = shownTile(pictureTile(fileName, look, sampler), look);
 }
 
 } // namespace gallery

@@ -1,6 +1,7 @@
 #include "gallery/thumbnailcache.h"
 
 #include "gallery/thumbnail.h"
+#include "gallery/tilepacking.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,33 +17,32 @@ namespace {
 struct Decoded
 {
     QImage tile;
-    std::optional<platform::FileStamp> stamp;
+    std::optional<signlib::FileStamp> stamp;
     bool fromStore = false;
     // The file was the same after decoding as when it was opened, so the tile may be kept.
     bool settled = false;
 };
 
-Decoded decodeTile(const std::string &path, const TileLook &look, platform::PictureSampler *sampler)
+Decoded decodeTile(const std::string &path, const TileLook &look, picture::PictureSampler *sampler)
 {
     Decoded decoded;
     if (sampler == nullptr)
         return decoded;
     try {
-        decoded.tile = pictureTile(path, look.tileSize, look.frameColor, *sampler, &decoded.stamp,
-                                   look.devicePixelRatio);
+        decoded.tile = pictureTile(path, look, *sampler, &decoded.stamp);
     } catch (...) {
         decoded.tile = QImage();
     }
     // A file written to while it was read may give a tile of neither version: it is shown
     // this once and made again next time.
-    decoded.settled = decoded.stamp && platform::stampOfFile(path) == decoded.stamp;
+    decoded.settled = decoded.stamp && signlib::stampOfFile(path) == decoded.stamp;
     return decoded;
 }
 
-std::unique_ptr<platform::PictureSampler> makeSampler()
+std::unique_ptr<picture::PictureSampler> makeSampler()
 {
     try {
-        return std::make_unique<platform::PictureSampler>();
+        return std::make_unique<picture::PictureSampler>();
     } catch (...) {
         // Without a decoder every picture of the thread becomes a failure tile.
         return nullptr;
@@ -54,7 +54,7 @@ struct Job
 {
     int index;
     QByteArray stored;
-    std::optional<platform::FileStamp> stamp;
+    std::optional<signlib::FileStamp> stamp;
 };
 
 // The making of one build's missing tiles. Each worker has a sampler of its own, takes the
@@ -102,10 +102,10 @@ public:
     }
 
 private:
-    Decoded resolve(Job &job, platform::PictureSampler *sampler) const
+    Decoded resolve(Job &job, picture::PictureSampler *sampler) const
     {
         if (!job.stored.isEmpty()) {
-            QImage tile = TileStore::unpack(job.stored, m_look);
+            QImage tile = unpackTile(job.stored, m_look);
             job.stored = QByteArray();
             if (!tile.isNull())
                 return {std::move(tile), job.stamp, true, true};
@@ -115,7 +115,7 @@ private:
 
     void work()
     {
-        const std::unique_ptr<platform::PictureSampler> sampler = makeSampler();
+        const std::unique_ptr<picture::PictureSampler> sampler = makeSampler();
         while (!m_stop.load(std::memory_order_relaxed)) {
             const std::size_t job = m_nextJob.fetch_add(1, std::memory_order_relaxed);
             if (job >= m_jobs.size())
@@ -135,7 +135,7 @@ private:
     std::unique_ptr<std::atomic<bool>[]> m_ready;
     std::atomic<std::size_t> m_nextJob{0};
     std::atomic<bool> m_stop{false};
-    std::unique_ptr<platform::PictureSampler> m_inlineSampler;
+    std::unique_ptr<picture::PictureSampler> m_inlineSampler;
     std::vector<std::thread> m_threads;
 };
 
@@ -152,13 +152,12 @@ int ThumbnailCache::workerCount() const
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
-void ThumbnailCache::makeTiles(const std::vector<std::string> &files, int tileSize, QRgb frameColor,
+void ThumbnailCache::makeTiles(const std::vector<std::string> &files, const TileLook &look,
                                const TileReady &onTile)
 {
     const int count = int(files.size());
-    const qreal ratio = m_devicePixelRatio;
-    const TileLook look{tileSize, ratio, frameColor};
     m_lastSources = {};
+    m_lastLook = look;
     // Tiles are taken out at once: storing the new ones below may evict old entries.
     std::vector<std::optional<QImage>> cached(files.size());
     std::vector<Job> jobs;
@@ -166,8 +165,8 @@ void ThumbnailCache::makeTiles(const std::vector<std::string> &files, int tileSi
     changes.look = look;
     for (int i = 0; i < count; ++i) {
         const std::string &path = files[std::size_t(i)];
-        const std::optional<platform::FileStamp> stamp = platform::stampOfFile(path);
-        if (const Entry *entry = find(path, stamp, tileSize, frameColor)) {
+        const std::optional<signlib::FileStamp> stamp = signlib::stampOfFile(path);
+        if (const Entry *entry = find(path, stamp, look)) {
             cached[std::size_t(i)] = entry->tile;
             continue;
         }
@@ -195,20 +194,13 @@ void ThumbnailCache::makeTiles(const std::vector<std::string> &files, int tileSi
     const int threads = std::min(workerCount(), int(jobs.size()));
     DecodeRun run(files, std::move(jobs), look, threads);
 
-    QImage failureTile;
-    const auto shown = [&failureTile, tileSize, ratio,
-                        frameColor](const QImage &tile) -> const QImage & {
-        if (!tile.isNull())
-            return tile;
-        if (failureTile.isNull())
-            failureTile = FailureTile(tileSize, frameColor, ratio);
-        return failureTile;
-    };
+    // Drawn at the first file that cannot be shown, and shared by all.
+    QImage failure;
     for (int i = 0; i < count; ++i) {
         const std::string &path = files[std::size_t(i)];
         if (const std::optional<QImage> &tile = cached[std::size_t(i)]) {
             ++m_lastSources.memory;
-            onTile(i, shown(*tile));
+            onTile(i, shownTile(*tile, look, &failure));
             continue;
         }
         Decoded &decoded = run.take(i);
@@ -219,7 +211,7 @@ void ThumbnailCache::makeTiles(const std::vector<std::string> &files, int tileSi
             ++m_lastSources.decoded;
         }
         if (decoded.settled) {
-            store(Entry{path, *decoded.stamp, tileSize, ratio, frameColor, decoded.tile}, limit);
+            store(Entry{path, *decoded.stamp, look, decoded.tile}, limit);
             if (!decoded.fromStore && !decoded.tile.isNull())
                 changes.added.push_back({{path, *decoded.stamp}, decoded.tile});
             // A file that cannot be shown is tried again at the next start, as its failure may
@@ -229,7 +221,7 @@ void ThumbnailCache::makeTiles(const std::vector<std::string> &files, int tileSi
         } else {
             forget(path);
         }
-        onTile(i, shown(decoded.tile));
+        onTile(i, shownTile(decoded.tile, look, &failure));
         decoded.tile = QImage();
     }
     trim(std::max(m_capacity, files.size()));
@@ -245,15 +237,14 @@ void ThumbnailCache::clear()
 }
 
 const ThumbnailCache::Entry *ThumbnailCache::find(const std::string &path,
-                                                  const std::optional<platform::FileStamp> &stamp,
-                                                  int tileSize, QRgb frameColor)
+                                                  const std::optional<signlib::FileStamp> &stamp,
+                                                  const TileLook &look)
 {
     const auto found = m_byPath.find(path);
     if (found == m_byPath.end())
         return nullptr;
     const Entries::iterator entry = found->second;
-    if (!stamp || *stamp != entry->stamp || entry->tileSize != tileSize ||
-        entry->devicePixelRatio != m_devicePixelRatio || entry->frameColor != frameColor)
+    if (!stamp || *stamp != entry->stamp || entry->look != look)
         return nullptr;
     m_entries.splice(m_entries.begin(), m_entries, entry);
     return &*entry;

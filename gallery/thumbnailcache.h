@@ -1,7 +1,8 @@
 #pragma once
 
+#include "gallery/thumbnail.h"
 #include "gallery/tilestore.h"
-#include "platform/picture.h"
+#include "signlib/regularfile.h"
 
 #include <QImage>
 #include <QRgb>
@@ -35,21 +36,17 @@ public:
     void setWorkerCount(int count) { m_workerCount = count; }
     int workerCount() const;
 
-    // Device pixels per logical pixel of the tiles made; tiles made at another ratio are made
-    // anew. See PictureTile.
-    void setDevicePixelRatio(qreal ratio) { m_devicePixelRatio = ratio; }
-    qreal devicePixelRatio() const { return m_devicePixelRatio; }
-
     // The store on disk behind the tiles in memory; none by default.
     void setStore(std::shared_ptr<TileStore> store) { m_store = std::move(store); }
     TileStore *store() const { return m_store.get(); }
 
     using TileReady = std::function<void(int index, const QImage &tile)>;
 
-    // The tiles of files (see PictureTile and FailureTile), handed to onTile on the calling
-    // thread, in order, each as soon as it is finished. Runs until the last one is handed
-    // over; an exception from onTile stops the decoding and leaves through here.
-    void makeTiles(const std::vector<std::string> &files, int tileSize, QRgb frameColor,
+    // The tiles of files in look (see shownTile), handed to onTile on the calling thread, in
+    // order, each as soon as it is finished; tiles kept of another look are made anew. Runs
+    // until the last one is handed over; an exception from onTile stops the decoding and leaves
+    // through here.
+    void makeTiles(const std::vector<std::string> &files, const TileLook &look,
                    const TileReady &onTile);
 
     // Where the tiles of the last makeTiles came from.
@@ -60,6 +57,8 @@ public:
         int decoded = 0;
     };
     const Sources &lastSources() const { return m_lastSources; }
+    // The look of the last makeTiles.
+    const TileLook &lastLook() const { return m_lastLook; }
 
     std::size_t size() const { return m_entries.size(); }
     std::size_t capacity() const { return m_capacity; }
@@ -69,26 +68,24 @@ private:
     struct Entry
     {
         std::string path;
-        platform::FileStamp stamp;
-        int tileSize = 0;
-        qreal devicePixelRatio = 1.0;
-        QRgb frameColor = 0;
+        signlib::FileStamp stamp;
+        TileLook look;
         // Null for a file that cannot be shown.
         QImage tile;
     };
     using Entries = std::list<Entry>;
 
-    const Entry *find(const std::string &path, const std::optional<platform::FileStamp> &stamp,
-                      int tileSize, QRgb frameColor);
+    const Entry *find(const std::string &path, const std::optional<signlib::FileStamp> &stamp,
+                      const TileLook &look);
     void store(Entry entry, std::size_t limit);
     void forget(const std::string &path);
     void trim(std::size_t limit);
 
     std::size_t m_capacity;
     int m_workerCount = 0;
-    qreal m_devicePixelRatio = 1.0;
     std::shared_ptr<TileStore> m_store;
     Sources m_lastSources;
+    TileLook m_lastLook;
     // Most recently used first.
     Entries m_entries;
     std::unordered_map<std::string, Entries::iterator> m_byPath;

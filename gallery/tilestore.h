@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/picture.h"
+#include "gallery/thumbnail.h"
+#include "signlib/regularfile.h"
 
 #include <QByteArray>
 #include <QImage>
-#include <QRgb>
 
 #include <condition_variable>
 #include <cstdint>
@@ -15,17 +15,11 @@
 #include <utility>
 #include <vector>
 
-struct sqlite3;
+namespace storage {
+struct Error;
+}
 
 namespace gallery {
-
-// What a tile's pixels depend on besides its picture file.
-struct TileLook
-{
-    int tileSize = 0;
-    qreal devicePixelRatio = 1.0;
-    QRgb frameColor = 0;
-};
 
 // Finished tiles kept on disk across runs, in an SQLite database in the user's cache folder.
 // A tile is found by its file's path and stamp (size, modification and change times, inode,
@@ -56,11 +50,11 @@ public:
     struct Request
     {
         std::string path;
-        platform::FileStamp stamp;
+        signlib::FileStamp stamp;
     };
 
-    // The packed tile stored for each request, empty where none is stored for that very
-    // version of the file, or where the store cannot be read.
+    // The packed tile (see packTile) stored for each request, empty where none is stored for that
+    // very version of the file, or where the store cannot be read.
     std::vector<QByteArray> find(const std::vector<Request> &requests, const TileLook &look);
 
     struct Changes
@@ -83,11 +77,6 @@ public:
     // Waits until everything queued so far is written or given up.
     void flush();
 
-    // A tile as stored: losslessly compressed, and the way back. Unpack gives a null image
-    // when the data do not make a tile of that look.
-    static QByteArray pack(const QImage &tile);
-    static QImage unpack(const QByteArray &packed, const TileLook &look);
-
     // For tests and benchmarks: whether the store could be opened, and how many tiles it
     // holds (-1 when it cannot tell).
     bool isAvailable();
@@ -103,7 +92,7 @@ private:
     void recover();
     // False when the store turned out corrupt.
     bool writeChanges(std::vector<Changes> &batch);
-    void noteFailure(int code);
+    void noteFailure(const storage::Error &failure);
 
     const std::string m_path;
     const std::int64_t m_limit;

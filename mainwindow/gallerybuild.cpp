@@ -81,8 +81,8 @@ void TMainForm::LadeDieBilder()
                 sinceRepaint.restart();
             }
         };
-        m_thumbnailCache.setDevicePixelRatio(devicePixelRatioF());
-        m_thumbnailCache.makeTiles(m_library.PictureFiles, gallery::TileSize, frameColor, addTile);
+        m_thumbnailCache.makeTiles(m_library.PictureFiles,
+                                   {gallery::TileSize, frameColor, devicePixelRatioF()}, addTile);
         // The full bar is drawn before it goes, however soon after the last drawing it comes.
         if (ProgressBar1->value() != n) {
             ProgressBar1->setValue(n);
@@ -103,11 +103,10 @@ void TMainForm::LadeDieBilder()
 void TMainForm::redrawTilesForScreen()
 {
     const qreal ratio = devicePixelRatioF();
-    if (Thumbnails.empty() || ratio == m_thumbnailCache.devicePixelRatio())
+    if (Thumbnails.empty() || ratio == m_thumbnailCache.lastLook().devicePixelRatio)
         return;
-    m_thumbnailCache.setDevicePixelRatio(ratio);
     const QRgb frameColor = palette().color(QPalette::Dark).rgb();
-    m_thumbnailCache.makeTiles(m_library.PictureFiles, gallery::TileSize, frameColor,
+    m_thumbnailCache.makeTiles(m_library.PictureFiles, {gallery::TileSize, frameColor, ratio},
                                [this](int i, const QImage &picture) {
                                    if (std::size_t(i) < Thumbnails.size())
                                        Thumbnails[std::size_t(i)]->setPicture(picture);

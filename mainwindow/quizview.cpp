@@ -2,9 +2,9 @@
 
 #include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
+#include "picture/picture.h"
 #include "platform/displaytext.h"
 #include "platform/opendocument.h"
-#include "platform/picture.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -31,7 +31,7 @@ void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseB
     // over the gallery, which stays, instead of a quiz view that still holds the last sign.
     QImage sign;
     if (opens) {
-        platform::Picture picture;
+        picture::Picture picture;
         picture.LoadFromFile(picturePath);
         sign = picture.IsEmpty() ? QImage() : picture.Decode();
     }

@@ -1,8 +1,9 @@
 #include "platform/profile.h"
 
+#include "platform/inifile.h"
 #include "signlib/regularfile.h"
-#include "signlib/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -26,210 +27,10 @@ constexpr std::size_t MaxValueLength = 254;
 // The program's settings take a few dozen bytes. A file far larger is not read, so that its lines
 // cannot exhaust the memory, and not written, so that it stays as it is.
 constexpr off_t MaxFileSize = 256 * 1024;
-constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && signlib::lowerAsciiLetters(a) == signlib::lowerAsciiLetters(b);
-}
-
-enum class LineKind { Other, Section, Key };
-
-// One line of the file, as offsets into its bytes so that untouched lines can be copied as they
-// are.
-struct Line
-{
-    std::size_t begin = 0;
-    std::size_t textEnd = 0; // before the CR LF or LF
-    std::size_t end = 0;     // after the line break, if there is one
-    LineKind kind = LineKind::Other;
-    std::string_view name;      // section or key name, blanks removed
-    std::size_t valueBegin = 0; // key lines: the value without surrounding blanks
-    std::size_t valueEnd = 0;
-};
-
-Line parseLine(std::string_view content, std::size_t begin, std::size_t textEnd, std::size_t end)
-{
-    Line line;
-    line.begin = begin;
-    line.textEnd = textEnd;
-    line.end = end;
-
-    std::size_t pos = begin;
-    if (begin == 0 && content.starts_with(Utf8Bom))
-        pos = Utf8Bom.size();
-    while (pos < textEnd && isBlank(content[pos]))
-        ++pos;
-    const std::string_view text = content.substr(pos, textEnd - pos);
-    if (text.empty() || text.front() == ';' || text.front() == '#')
-        return line;
-
-    if (text.front() == '[') {
-        const std::size_t close = text.find(']');
-        if (close != std::string_view::npos) {
-            line.kind = LineKind::Section;
-            line.name = trimmed(text.substr(1, close - 1));
-        }
-        return line;
-    }
-
-    const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos)
-        return line;
-    line.kind = LineKind::Key;
-    line.name = trimmed(text.substr(0, equals));
-    std::size_t valueBegin = pos + equals + 1;
-    std::size_t valueEnd = textEnd;
-    while (valueBegin < valueEnd && isBlank(content[valueBegin]))
-        ++valueBegin;
-    while (valueEnd > valueBegin && isBlank(content[valueEnd - 1]))
-        --valueEnd;
-    line.valueBegin = valueBegin;
-    line.valueEnd = valueEnd;
-    return line;
-}
-
-std::vector<Line> splitLines(std::string_view content)
-{
-    std::vector<Line> lines;
-    std::size_t begin = 0;
-    while (begin < content.size()) {
-        const std::size_t newline = content.find('\n', begin);
-        const std::size_t end = newline == std::string_view::npos ? content.size() : newline + 1;
-        std::size_t textEnd = newline == std::string_view::npos ? content.size() : newline;
-        if (textEnd > begin && content[textEnd - 1] == '\r')
-            --textEnd;
-        lines.push_back(parseLine(content, begin, textEnd, end));
-        begin = end;
-    }
-    return lines;
-}
-
-struct Location
-{
-    std::optional<std::size_t> section;     // index of the header line
-    std::optional<std::size_t> key;         // index of the key's line
-    std::optional<std::size_t> insertAfter; // last key line of the section, else its header
-};
-
-// Only the first section of a name counts, and within it the first line of the key.
-Location locate(const std::vector<Line> &lines, std::string_view section, std::string_view key)
-{
-    Location location;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind == LineKind::Section && equalsIgnoringCase(lines[i].name, section)) {
-            location.section = i;
-            location.insertAfter = i;
-            break;
-        }
-    }
-    if (!location.section)
-        return location;
-    for (std::size_t i = *location.section + 1;
-         i < lines.size() && lines[i].kind != LineKind::Section; ++i) {
-        if (lines[i].kind != LineKind::Key)
-            continue;
-        location.insertAfter = i;
-        if (!location.key && equalsIgnoringCase(lines[i].name, key))
-            location.key = i;
-    }
-    return location;
-}
-
-std::string_view unquoted(std::string_view value)
-{
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
-        return value.substr(1, value.size() - 2);
-    return value;
-}
-
-// A value that reading would change (surrounding blanks or quotes) is written in quotes, so
-// that it reads back as it was given.
-std::string encodedValue(const std::string &value)
-{
-    if (value.empty())
-        return value;
-    const bool changedByReading =
-        isBlank(value.front()) || isBlank(value.back()) || unquoted(value).size() != value.size();
-    return changedByReading ? '"' + value + '"' : value;
-}
-
-bool hasLineBreak(std::string_view text)
-{
-    return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
-// Names that could not be found again once written are refused.
-bool isWritableSectionName(std::string_view name)
-{
-    return !name.empty() && trimmed(name) == name && !hasLineBreak(name) &&
-           name.find(']') == std::string_view::npos;
-}
-
-bool isWritableKeyName(std::string_view name)
-{
-    return !name.empty() && trimmed(name) == name && !hasLineBreak(name) &&
-           name.find('=') == std::string_view::npos && name.front() != ';' && name.front() != '#' &&
-           name.front() != '[';
-}
 
 bool isUsablePath(const std::string &path)
 {
     return !path.empty() && path.find('\0') == std::string::npos;
-}
-
-std::string lineBreakOf(std::string_view content)
-{
-    const std::size_t newline = content.find('\n');
-    if (newline != std::string_view::npos && newline > 0 && content[newline - 1] == '\r')
-        return "\r\n";
-    return "\n";
-}
-
-std::string withValue(const std::string &content, const std::string &section,
-                      const std::string &key, const std::string &value)
-{
-    const std::vector<Line> lines = splitLines(content);
-    const Location location = locate(lines, section, key);
-    const std::string lineBreak = lineBreakOf(content);
-    const std::string entry = key + '=' + encodedValue(value) + lineBreak;
-
-    if (location.key) {
-        const Line &line = lines[*location.key];
-        return content.substr(0, line.valueBegin) + encodedValue(value) +
-               content.substr(line.valueEnd);
-    }
-
-    if (location.insertAfter) {
-        const Line &anchor = lines[*location.insertAfter];
-        // The file's last line may lack its line break, or keep only the carriage return of
-        // one; the new key must start a line of its own.
-        const std::string_view ending =
-            std::string_view(content).substr(anchor.textEnd, anchor.end - anchor.textEnd);
-        const std::string completion = ending.empty() ? lineBreak : ending == "\r" ? "\n" : "";
-        return content.substr(0, anchor.end) + completion + entry + content.substr(anchor.end);
-    }
-
-    std::string result = content;
-    if (!result.empty() && result.back() != '\n' && result != Utf8Bom)
-        result += result.back() == '\r' ? "\n" : lineBreak;
-    result += '[' + section + ']' + lineBreak + entry;
-    return result;
 }
 
 enum class ReadStatus { Read, Missing, Failed };
@@ -416,21 +217,17 @@ std::string GetPrivateProfileString(const std::string &section, const std::strin
     if (readFile(fileName, file) != ReadStatus::Read)
         return {};
 
-    const std::vector<Line> lines = splitLines(file.bytes);
-    const Location location = locate(lines, section, key);
-    if (!location.key)
+    std::optional<std::string> value = iniValue(file.bytes, section, key);
+    if (!value)
         return {};
-    const Line &line = lines[*location.key];
-    const std::string_view value =
-        std::string_view(file.bytes).substr(line.valueBegin, line.valueEnd - line.valueBegin);
-    return std::string(unquoted(value).substr(0, MaxValueLength));
+    value->resize(std::min(value->size(), MaxValueLength));
+    return *value;
 }
 
 bool WritePrivateProfileString(const std::string &section, const std::string &key,
                                const std::string &value, const std::string &fileName)
 {
-    if (!isWritableSectionName(section) || !isWritableKeyName(key) || hasLineBreak(value) ||
-        !isUsablePath(fileName))
+    if (!isWritableIniEntry(section, key, value) || !isUsablePath(fileName))
         return false;
 
     const std::optional<std::string> target = resolvedTarget(fileName);
@@ -441,7 +238,7 @@ bool WritePrivateProfileString(const std::string &section, const std::string &ke
     const ReadStatus status = readFile(*target, file);
     if (status == ReadStatus::Failed)
         return false;
-    const std::string bytes = withValue(file.bytes, section, key, value);
+    const std::string bytes = withIniValue(file.bytes, section, key, value);
     if (status == ReadStatus::Missing)
         return replaceFile(*target, bytes, std::nullopt, modeForNewFile()) == Replaced::Yes;
 

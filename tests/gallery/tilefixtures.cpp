@@ -1,6 +1,6 @@
 #include "tilefixtures.h"
 
-#include "platform/picture.h"
+#include "picture/picturesampler.h"
 #include "support/jpegfiles.h"
 
 #include <filesystem>
@@ -22,9 +22,9 @@ QRgb Rings(int x, int y)
 
 QImage FreshTile(const std::string &path, qreal ratio)
 {
-    platform::PictureSampler sampler;
-    const QImage tile = gallery::pictureTile(path, Tile, FrameColor, sampler, nullptr, ratio);
-    return tile.isNull() ? gallery::FailureTile(Tile, FrameColor, ratio) : tile;
+    picture::PictureSampler sampler;
+    const gallery::TileLook look{Tile, FrameColor, ratio};
+    return gallery::shownTile(gallery::pictureTile(path, look, sampler), look);
 }
 
 testing::AssertionResult SameTiles(const std::vector<QImage> &actual,

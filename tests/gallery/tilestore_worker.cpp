@@ -10,7 +10,7 @@
 #include "gallery/thumbnail.h"
 #include "gallery/thumbnailcache.h"
 #include "gallery/tilestore.h"
-#include "platform/picture.h"
+#include "picture/picturesampler.h"
 
 #include <QGuiApplication>
 
@@ -23,20 +23,20 @@
 
 namespace {
 
-QImage FreshTile(const std::string &file, QRgb frame, platform::PictureSampler &sampler)
+QImage FreshTile(const std::string &file, QRgb frame, picture::PictureSampler &sampler)
 {
-    const QImage tile = gallery::pictureTile(file, gallery::TileSize, frame, sampler);
-    return tile.isNull() ? gallery::FailureTile(gallery::TileSize, frame) : tile;
+    const gallery::TileLook look{gallery::TileSize, frame};
+    return gallery::shownTile(gallery::pictureTile(file, look, sampler), look);
 }
 
 bool Build(const std::shared_ptr<gallery::TileStore> &store, const std::vector<std::string> &files,
-           int round, platform::PictureSampler &sampler)
+           int round, picture::PictureSampler &sampler)
 {
     const QRgb frame = tilestoreworker::RoundFrame(round);
     gallery::ThumbnailCache cache;
     cache.setStore(store);
     bool same = true;
-    cache.makeTiles(files, gallery::TileSize, frame, [&](int index, const QImage &tile) {
+    cache.makeTiles(files, {gallery::TileSize, frame}, [&](int index, const QImage &tile) {
         same = same && tile == FreshTile(files[std::size_t(index)], frame, sampler);
     });
     store->flush();
@@ -58,7 +58,7 @@ int main(int argc, char **argv)
     const int rounds = std::atoi(argv[4]);
     const std::vector<std::string> files(argv + 5, argv + argc);
     const auto store = std::make_shared<gallery::TileStore>(storePath);
-    platform::PictureSampler sampler;
+    picture::PictureSampler sampler;
     std::vector<QImage> tiles;
     for (const std::string &file : files)
         tiles.push_back(FreshTile(file, tilestoreworker::RoundFrame(0), sampler));
@@ -70,7 +70,7 @@ int main(int argc, char **argv)
             }
         } else {
             gallery::TileStore::Changes changes;
-            changes.look = {gallery::TileSize, 1.0, tilestoreworker::RoundFrame(round)};
+            changes.look = {gallery::TileSize, tilestoreworker::RoundFrame(round)};
             for (std::size_t i = 0; i < files.size(); ++i)
                 changes.added.push_back({tilestoreworker::Written(round, i), tiles[i]});
             store->write(std::move(changes));

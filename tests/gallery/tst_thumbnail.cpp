@@ -1,6 +1,7 @@
 #include "gallery/thumbnail.h"
 #include "imagesupport/images.h"
-#include "platform/picture.h"
+#include "picture/picture.h"
+#include "picture/picturesampler.h"
 #include "signlib/platformerror.h"
 #include "support/jpegfiles.h"
 #include "support/tempdir.h"
@@ -45,11 +46,6 @@ bool OnFrame(int x, int y)
     return x == 0 || y == 0 || x == Tile - 1 || y == Tile - 1;
 }
 
-QRgb Pattern(int x, int y)
-{
-    return qRgb(x * 7 % 256, y * 5 % 256, (x * y + 40) % 256);
-}
-
 testing::AssertionResult SameImage(const QImage &actual, const QImage &expected)
 {
     if (actual.size() != expected.size())
@@ -67,7 +63,7 @@ testing::AssertionResult SameImage(const QImage &actual, const QImage &expected)
     return testing::AssertionSuccess();
 }
 
-QImage Draw(const std::string &path, platform::PictureSampler &sampler, int tileSize = Tile)
+QImage Draw(const std::string &path, picture::PictureSampler &sampler, int tileSize = Tile)
 {
     QImage tile;
     gallery::DrawThumbnail(path, tileSize, tile, FrameColor, sampler);
@@ -171,7 +167,7 @@ QImage ExpectedTile(const QImage &full, QSize scaled, QPoint topLeft, int tileSi
 // image when the file cannot be loaded or decoded.
 QImage TileFromFullDecode(const std::string &path, int tileSize = Tile)
 {
-    platform::Picture picture;
+    picture::Picture picture;
     QImage full;
     try {
         picture.LoadFromFile(path);
@@ -212,12 +208,12 @@ TEST_P(PictureTile, IsNearestNeighbourOfFullDecodeCentredOnWhiteInFrame)
     const TileCase &row = GetParam();
     const TempDir dir;
     const std::string path = dir.FilePath("picture.jpg");
-    testsupport::WriteJpeg(path, row.width, row.height, Pattern);
-    platform::Picture reference;
+    testsupport::WriteJpeg(path, row.width, row.height, testsupport::Pattern);
+    picture::Picture reference;
     reference.LoadFromFile(path);
     const QImage full = reference.Decode();
 
-    platform::PictureSampler sampler;
+    picture::PictureSampler sampler;
     const QImage logical = Draw(path, sampler, row.tileSize);
     EXPECT_EQ(logical.format(), QImage::Format_RGB32);
     EXPECT_EQ(gallery::scaledTileSize(row.width, row.height, row.tileSize), row.scaled);
@@ -225,7 +221,7 @@ TEST_P(PictureTile, IsNearestNeighbourOfFullDecodeCentredOnWhiteInFrame)
     if (row.ratio == 1.0)
         return;
 
-    const QImage tile = gallery::pictureTile(path, Tile, FrameColor, sampler, nullptr, row.ratio);
+    const QImage tile = gallery::pictureTile(path, {Tile, FrameColor, row.ratio}, sampler);
     const int side = gallery::deviceTileSide(Tile, row.ratio);
     EXPECT_EQ(side, qRound(Tile * row.ratio));
     EXPECT_EQ(tile.devicePixelRatio(), row.ratio);
@@ -277,12 +273,12 @@ TEST(PictureTileHuge, IsDecodedRowByRowWithoutPixelLimit)
     const TempDir dir;
     const std::string small = dir.FilePath("small.jpg");
     const std::string path = dir.FilePath("huge.jpg");
-    testsupport::WriteJpeg(small, 64, 48, Pattern);
+    testsupport::WriteJpeg(small, 64, 48, testsupport::Pattern);
     testsupport::WriteWithClaimedSize(small, path, 16000, 16000);
-    ASSERT_GT(16000LL * 16000, platform::Picture::MaxDecodedPixels);
+    ASSERT_GT(16000LL * 16000, picture::Picture::MaxDecodedPixels);
 
-    platform::PictureSampler sampler;
-    const QImage tile = gallery::pictureTile(path, Tile, FrameColor, sampler);
+    picture::PictureSampler sampler;
+    const QImage tile = gallery::pictureTile(path, {Tile, FrameColor}, sampler);
     const QImage grey = testsupport::MakeImage(8, 8, [](int, int) { return qRgb(128, 128, 128); });
     EXPECT_TRUE(SameImage(tile, ExpectedTile(grey, {Tile, Tile}, {0, 0})));
 }
@@ -299,7 +295,7 @@ TEST(PictureTileFrame, MixesWithPicturePixels)
     };
     testsupport::WriteJpeg(path, Tile, Tile, blocks,
                            {.quality = 100, .sampling = Sampling::Yuv444});
-    platform::PictureSampler sampler;
+    picture::PictureSampler sampler;
     const QImage tile = Draw(path, sampler);
 
     const QRgb overBlack =
@@ -329,7 +325,7 @@ TEST(PictureTileEnlarged, ShowsPixelBlocksWithoutSmoothing)
     const std::string path = dir.FilePath("small.jpg");
     testsupport::WriteJpeg(path, 50, 40, [](int x, int y) { return qRgb(x * 5, y * 6, 77); },
                            {.quality = 100, .sampling = Sampling::Yuv444});
-    platform::Picture reference;
+    picture::Picture reference;
     reference.LoadFromFile(path);
     const QImage full = reference.Decode();
     std::set<QRgb> sourceColours;
@@ -338,7 +334,7 @@ TEST(PictureTileEnlarged, ShowsPixelBlocksWithoutSmoothing)
             sourceColours.insert(full.pixel(x, y));
     }
 
-    platform::PictureSampler sampler;
+    picture::PictureSampler sampler;
     const QImage tile = Draw(path, sampler);
     // Inside the frame: columns 1 to 122 of the picture's rows 12 to 110.
     std::set<QRgb> tileColours;
@@ -376,8 +372,8 @@ TEST(PictureTileEnlarged, ShowsPixelBlocksWithoutSmoothing)
 // about four times the red pixels, centred inside a frame two pixels wide.
 TEST(FailureTileAtRatio2, DrawsTheWordAtDeviceResolution)
 {
-    const QImage tile = gallery::FailureTile(Tile, FrameColor, 2.0);
-    const QImage logical = gallery::FailureTile(Tile, FrameColor);
+    const QImage tile = gallery::failureTile({Tile, FrameColor, 2.0});
+    const QImage logical = gallery::failureTile({Tile, FrameColor});
     ASSERT_EQ(tile.size(), QSize(2 * Tile, 2 * Tile));
     EXPECT_EQ(tile.devicePixelRatio(), 2.0);
 
@@ -485,7 +481,7 @@ void MakeFailingFile(const TempDir &dir, const FailureCase &row)
 {
     const std::string path = dir.FilePath(row.fileName);
     const std::string good = dir.FilePath("good-source.jpg");
-    testsupport::WriteJpeg(good, 64, 48, Pattern);
+    testsupport::WriteJpeg(good, 64, 48, testsupport::Pattern);
     switch (row.failure) {
     case Failure::Missing:
         break;
@@ -494,7 +490,7 @@ void MakeFailingFile(const TempDir &dir, const FailureCase &row)
         break;
     case Failure::GoodNamedJp:
     case Failure::GoodNamedJ:
-        testsupport::WriteJpeg(path, 64, 48, Pattern);
+        testsupport::WriteJpeg(path, 64, 48, testsupport::Pattern);
         break;
     case Failure::Empty:
         testsupport::WriteText(path, "");
@@ -505,7 +501,7 @@ void MakeFailingFile(const TempDir &dir, const FailureCase &row)
     case Failure::ProgressiveBeyondMemoryCap: {
         // Its coefficients alone would take gigabytes before the first row comes out.
         const std::string progressive = dir.FilePath("progressive-source.jpg");
-        testsupport::WriteJpeg(progressive, 64, 48, Pattern,
+        testsupport::WriteJpeg(progressive, 64, 48, testsupport::Pattern,
                                {.progressive = true, .sampling = Sampling::Yuv444});
         testsupport::WriteWithClaimedSize(progressive, path, 30000, 30000);
         break;
@@ -514,7 +510,7 @@ void MakeFailingFile(const TempDir &dir, const FailureCase &row)
         // Every one of its rows would have to be decoded, some seconds of work; the same claim
         // with Huffman coding is drawn (see PictureTileHuge).
         const std::string arithmetic = dir.FilePath("arithmetic-source.jpg");
-        testsupport::WriteJpeg(arithmetic, 64, 48, Pattern, {.arithmetic = true});
+        testsupport::WriteJpeg(arithmetic, 64, 48, testsupport::Pattern, {.arithmetic = true});
         testsupport::WriteWithClaimedSize(arithmetic, path, 20000, 10001);
         break;
     }
@@ -554,15 +550,15 @@ TEST_P(FailureThumbnail, ShowsFehlerWithoutTraceOfNeighbours)
     std::string goodPath = dir.FilePath("good-source.jpg");
     if (!row.afterItsSource) {
         goodPath = dir.FilePath("good.jpg");
-        testsupport::WriteJpeg(goodPath, 640, 480, Pattern, {.progressive = true});
+        testsupport::WriteJpeg(goodPath, 640, 480, testsupport::Pattern, {.progressive = true});
     }
 
-    platform::PictureSampler firstSampler;
+    picture::PictureSampler firstSampler;
     const QImage first = Draw(path, firstSampler);
     EXPECT_TRUE(IsFailureTile(first));
-    EXPECT_TRUE(SameImage(first, gallery::FailureTile(Tile, FrameColor)));
+    EXPECT_TRUE(SameImage(first, gallery::failureTile({Tile, FrameColor})));
 
-    platform::PictureSampler sampler;
+    picture::PictureSampler sampler;
     const QImage good = Draw(goodPath, sampler);
     const QImage after = Draw(path, sampler);
     const QImage goodAgain = Draw(goodPath, sampler);

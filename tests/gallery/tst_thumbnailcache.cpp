@@ -2,7 +2,7 @@
 // and what it hands over is always what decoding again would give.
 #include "gallery/thumbnail.h"
 #include "gallery/thumbnailcache.h"
-#include "platform/picture.h"
+#include "picture/picturesampler.h"
 #include "support/jpegfiles.h"
 #include "support/tempdir.h"
 #include "tilefixtures.h"
@@ -34,10 +34,11 @@ struct Build
     std::vector<QImage> tiles;
 };
 
-Build MakeTiles(gallery::ThumbnailCache &cache, const std::vector<std::string> &files)
+Build MakeTiles(gallery::ThumbnailCache &cache, const std::vector<std::string> &files,
+                qreal ratio = 1.0)
 {
     Build build;
-    cache.makeTiles(files, Tile, FrameColor, [&build](int index, const QImage &tile) {
+    cache.makeTiles(files, {Tile, FrameColor, ratio}, [&build](int index, const QImage &tile) {
         build.order.push_back(index);
         build.tiles.push_back(tile);
     });
@@ -124,20 +125,18 @@ TEST(ThumbnailCache, MakesTilesAnewAtAnotherPixelRatio)
     gallery::ThumbnailCache cache;
     const Build logical = MakeTiles(cache, files);
 
-    cache.setDevicePixelRatio(2.0);
-    const Build dense = MakeTiles(cache, files);
-    const Build denseAgain = MakeTiles(cache, files);
+    const Build dense = MakeTiles(cache, files, 2.0);
+    const Build denseAgain = MakeTiles(cache, files, 2.0);
 
-    platform::PictureSampler sampler;
-    const QImage expected = gallery::pictureTile(picture, Tile, FrameColor, sampler, nullptr, 2.0);
+    picture::PictureSampler sampler;
+    const QImage expected = gallery::pictureTile(picture, {Tile, FrameColor, 2.0}, sampler);
     ASSERT_EQ(dense.tiles.size(), 2u);
     EXPECT_EQ(dense.tiles[0], expected);
     EXPECT_EQ(dense.tiles[0].devicePixelRatio(), 2.0);
-    EXPECT_EQ(dense.tiles[1], gallery::FailureTile(Tile, FrameColor, 2.0));
+    EXPECT_EQ(dense.tiles[1], gallery::failureTile({Tile, FrameColor, 2.0}));
     EXPECT_NE(dense.tiles[0].cacheKey(), logical.tiles[0].cacheKey());
     EXPECT_EQ(denseAgain.tiles[0].cacheKey(), dense.tiles[0].cacheKey());
 
-    cache.setDevicePixelRatio(1.0);
     EXPECT_TRUE(SameTiles(MakeTiles(cache, files).tiles, files));
 }
 
@@ -183,7 +182,7 @@ TEST(ThumbnailCache, ExceptionFromReceiverStopsTheBuild)
     gallery::ThumbnailCache cache;
     cache.setWorkerCount(3);
     int received = 0;
-    EXPECT_THROW(cache.makeTiles(files, Tile, FrameColor,
+    EXPECT_THROW(cache.makeTiles(files, {Tile, FrameColor},
                                  [&received](int index, const QImage &) {
                                      ++received;
                                      if (index == 4)

@@ -3,8 +3,10 @@
 // still right and the program goes on.
 #include "gallery/thumbnail.h"
 #include "gallery/thumbnailcache.h"
+#include "gallery/tilepacking.h"
 #include "gallery/tilestore.h"
-#include "platform/picture.h"
+#include "picture/picturesampler.h"
+#include "storage/database.h"
 #include "support/jpegfiles.h"
 #include "support/tempdir.h"
 #include "tilefixtures.h"
@@ -28,7 +30,6 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -66,10 +67,9 @@ GalleryStart StartAndBuild(const std::string &storePath, const std::vector<std::
 {
     GalleryStart run;
     gallery::ThumbnailCache cache;
-    cache.setDevicePixelRatio(ratio);
     cache.setStore(std::make_shared<gallery::TileStore>(storePath, limit));
     run.tiles.resize(files.size());
-    cache.makeTiles(files, Tile, FrameColor, [&run](int index, const QImage &tile) {
+    cache.makeTiles(files, {Tile, FrameColor, ratio}, [&run](int index, const QImage &tile) {
         run.tiles[std::size_t(index)] = tile;
     });
     run.sources = cache.lastSources();
@@ -85,20 +85,13 @@ std::int64_t StoredTiles(const std::string &storePath)
 // SQLite's own check of the whole file: "ok" for a consistent store.
 std::string IntegrityCheck(const std::string &storePath)
 {
-    sqlite3 *db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            result = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-        else
-            result = sqlite3_errmsg(db);
-        sqlite3_finalize(statement);
+    try {
+        storage::Database db(storePath, storage::Database::OpenMode::ReadOnly);
+        storage::Statement check(db, "PRAGMA integrity_check");
+        return check.step() ? std::string(check.text(0)) : "no answer";
+    } catch (const storage::Error &error) {
+        return "SQLite error " + std::to_string(error.code);
     }
-    sqlite3_close(db);
-    return result;
 }
 
 // A few pictures of different codings and shapes, and one file that is no picture.
@@ -178,11 +171,11 @@ TEST(TileStore, KeepsTilesOfEachLookApart)
     cache.setStore(std::make_shared<gallery::TileStore>(StorePath(dir)));
     QImage tile;
     const QRgb other = qRgb(10, 20, 30);
-    cache.makeTiles({picture}, Tile, other, [&tile](int, const QImage &made) { tile = made; });
+    cache.makeTiles({picture}, {Tile, other}, [&tile](int, const QImage &made) { tile = made; });
 
     EXPECT_EQ(cache.lastSources().decoded, 1);
-    platform::PictureSampler sampler;
-    EXPECT_EQ(tile, gallery::pictureTile(picture, Tile, other, sampler));
+    picture::PictureSampler sampler;
+    EXPECT_EQ(tile, gallery::pictureTile(picture, {Tile, other}, sampler));
 }
 
 // --- Changed files -----------------------------------------------------------------------------
@@ -254,7 +247,7 @@ TEST(TileStore, PictureChangedBetweenLookupAndDecodeGetsANewTile)
     cache.setWorkerCount(1);
     cache.setStore(std::make_shared<gallery::TileStore>(StorePath(dir)));
     std::vector<QImage> tiles(2);
-    cache.makeTiles({first, changing}, Tile, FrameColor, [&](int index, const QImage &tile) {
+    cache.makeTiles({first, changing}, {Tile, FrameColor}, [&](int index, const QImage &tile) {
         tiles[std::size_t(index)] = tile;
         if (index == 0)
             testsupport::WriteJpeg(changing, 240, 180, Stripes);
@@ -301,16 +294,16 @@ TEST(TileStore, UnpacksOnlyWhatMakesATileOfThatLook)
     const std::string picture = dir.FilePath("101.jpg");
     testsupport::WriteJpeg(picture, 300, 200, Grain(4));
     const QImage tile = FreshTile(picture);
-    const QByteArray packed = gallery::TileStore::pack(tile);
-    const gallery::TileLook look{Tile, 1.0, FrameColor};
+    const QByteArray packed = gallery::packTile(tile);
+    const gallery::TileLook look{Tile, FrameColor};
 
-    EXPECT_EQ(gallery::TileStore::unpack(packed, look), tile);
+    EXPECT_EQ(gallery::unpackTile(packed, look), tile);
     QByteArray damaged = packed;
     damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x10);
-    EXPECT_TRUE(gallery::TileStore::unpack(damaged, look).isNull());
-    EXPECT_TRUE(gallery::TileStore::unpack(packed.left(packed.size() - 1), look).isNull());
-    EXPECT_TRUE(gallery::TileStore::unpack(packed, {Tile, 2.0, FrameColor}).isNull());
-    EXPECT_TRUE(gallery::TileStore::unpack(packed, {Tile - 1, 1.0, FrameColor}).isNull());
+    EXPECT_TRUE(gallery::unpackTile(damaged, look).isNull());
+    EXPECT_TRUE(gallery::unpackTile(packed.left(packed.size() - 1), look).isNull());
+    EXPECT_TRUE(gallery::unpackTile(packed, {Tile, FrameColor, 2.0}).isNull());
+    EXPECT_TRUE(gallery::unpackTile(packed, {Tile - 1, FrameColor}).isNull());
 }
 
 // --- Faults ------------------------------------------------------------------------------------
@@ -581,12 +574,12 @@ TEST(TileStore, TwoProcessesBuildingAtOnceLeaveAConsistentStore)
     for (int round = 0; round < Rounds; ++round) {
         gallery::ThumbnailCache cache;
         cache.setStore(std::make_shared<gallery::TileStore>(store));
-        platform::PictureSampler sampler;
+        picture::PictureSampler sampler;
         const QRgb frame = tilestoreworker::RoundFrame(round);
         bool right = true;
-        cache.makeTiles(files, Tile, frame, [&](int index, const QImage &tile) {
+        cache.makeTiles(files, {Tile, frame}, [&](int index, const QImage &tile) {
             right = right &&
-                    tile == gallery::pictureTile(files[std::size_t(index)], Tile, frame, sampler);
+                    tile == gallery::pictureTile(files[std::size_t(index)], {Tile, frame}, sampler);
         });
         EXPECT_EQ(cache.lastSources().store, int(files.size())) << round;
         EXPECT_TRUE(right) << round;
@@ -601,7 +594,7 @@ int WrittenTilesOfRound(gallery::TileStore &store, const std::vector<QImage> &ti
     std::vector<gallery::TileStore::Request> requests;
     for (std::size_t i = 0; i < tiles.size(); ++i)
         requests.push_back(tilestoreworker::Written(round, i));
-    const gallery::TileLook look{Tile, 1.0, tilestoreworker::RoundFrame(round)};
+    const gallery::TileLook look{Tile, tilestoreworker::RoundFrame(round)};
     const std::vector<QByteArray> found = store.find(requests, look);
     int count = 0;
     right = true;
@@ -609,7 +602,7 @@ int WrittenTilesOfRound(gallery::TileStore &store, const std::vector<QImage> &ti
         if (found[i].isEmpty())
             continue;
         ++count;
-        right = right && gallery::TileStore::unpack(found[i], look) == tiles[i];
+        right = right && gallery::unpackTile(found[i], look) == tiles[i];
     }
     return count;
 }
@@ -623,8 +616,9 @@ TEST(TileStore, ProcessKilledWhileWritingLeavesAStoreThatOpens)
     const std::string store = StorePath(dir);
     std::vector<QImage> tiles;
     for (const std::string &file : files) {
-        platform::PictureSampler sampler;
-        tiles.push_back(gallery::pictureTile(file, Tile, tilestoreworker::RoundFrame(0), sampler));
+        picture::PictureSampler sampler;
+        tiles.push_back(
+            gallery::pictureTile(file, {Tile, tilestoreworker::RoundFrame(0)}, sampler));
     }
     constexpr int Attempts = 8;
     for (int attempt = 0; attempt < Attempts; ++attempt) {

@@ -1,6 +1,6 @@
 // The sign library that ships with the program: every bundled group, their pictures and catalogues.
 
-#include "platform/jpegguard.h"
+#include "picture/jpegguard.h"
 #include "signlib/signlibrary.h"
 #include "signlib/text.h"
 #include "support/files.h"
@@ -196,10 +196,10 @@ DecodedPicture decodeFile(const fs::path &path)
         return result;
     std::vector<JSAMPLE> row(3 * 4096);
     jpeg_decompress_struct cinfo;
-    platform::JpegErrors errors;
-    platform::useJpegErrors(cinfo, errors);
-    if (platform::runJpegGuarded(
-            errors, [&] { decode(cinfo, file, row.data(), row.size(), &result); }) != 0)
+    picture::JpegErrors errors;
+    picture::useJpegErrors(cinfo, errors);
+    if (picture::runJpegGuarded(errors,
+                                [&] { decode(cinfo, file, row.data(), row.size(), &result); }) != 0)
         result.ok = false;
     jpeg_destroy_decompress(&cinfo);
     std::fclose(file);

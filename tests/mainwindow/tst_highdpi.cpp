@@ -7,7 +7,7 @@
 #include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
-#include "platform/picture.h"
+#include "picture/picturesampler.h"
 #include "support/jpegfiles.h"
 
 #include <QGuiApplication>
@@ -24,21 +24,12 @@
 using mainwindow::ImageControl;
 using mainwindow::TMainForm;
 
-namespace {
-
-QRgb Pattern(int x, int y)
-{
-    return qRgb(x * 7 % 256, y * 5 % 256, (x * y + 40) % 256);
-}
-
-} // namespace
-
 TEST(HighDpiGallery, TilesAreSampledAndPaintedAtDeviceResolution)
 {
     ASSERT_EQ(qApp->devicePixelRatio(), 2.0) << "run with QT_SCALE_FACTOR=2";
     LibraryFixture library;
     const std::string photo = library.PicturePath(0, "101.jpg");
-    testsupport::WriteJpeg(photo, 600, 400, Pattern);
+    testsupport::WriteJpeg(photo, 600, 400, testsupport::Pattern);
     library.AddPicture(0, "102.jpg", 124, 124);
     testsupport::WriteText(library.PicturePath(0, "103.jpg"), "kein Bild");
     library.WriteCatalogue(0, "101\tA\r\n102\tB\r\n103\tC\r\n");
@@ -56,10 +47,9 @@ TEST(HighDpiGallery, TilesAreSampledAndPaintedAtDeviceResolution)
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const gallery::ThumbnailControl &tile = *tiles[i];
         const std::string &path = form.library().PictureFiles[i];
-        platform::PictureSampler sampler;
-        QImage expected = gallery::pictureTile(path, 124, frameColor, sampler, nullptr, 2.0);
-        if (expected.isNull())
-            expected = gallery::FailureTile(124, frameColor, 2.0);
+        picture::PictureSampler sampler;
+        const gallery::TileLook look{124, frameColor, 2.0};
+        const QImage expected = gallery::shownTile(gallery::pictureTile(path, look, sampler), look);
         EXPECT_EQ(tile.size(), QSize(124, 124)) << path;
         EXPECT_EQ(tile.picture().devicePixelRatio(), 2.0) << path;
         EXPECT_TRUE(tile.picture() == expected) << path;

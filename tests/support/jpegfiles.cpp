@@ -1,6 +1,6 @@
 #include "support/jpegfiles.h"
 
-#include "platform/jpegguard.h"
+#include "picture/jpegguard.h"
 
 #include <cstdio>
 #include <memory>
@@ -180,9 +180,9 @@ void WriteJpeg(const std::string &path, int width, int height, const PixelGenera
     job.options = &options;
 
     jpeg_compress_struct info{};
-    platform::JpegErrors errors{};
-    platform::useJpegErrors(info, errors);
-    const int code = platform::runJpegGuarded(errors, [&info, &job] { Compress(&info, job); });
+    picture::JpegErrors errors{};
+    picture::useJpegErrors(info, errors);
+    const int code = picture::runJpegGuarded(errors, [&info, &job] { Compress(&info, job); });
     jpeg_destroy_compress(&info);
     if (code != 0)
         throw std::runtime_error("libjpeg refused to write " + path + ": message " +

@@ -42,6 +42,13 @@ constexpr Pixel rgb(int red, int green, int blue)
     return 0xFF000000u | Pixel(red & 0xFF) << 16 | Pixel(green & 0xFF) << 8 | Pixel(blue & 0xFF);
 }
 
+// A picture with detail everywhere, no two neighbouring pixels alike, for tests that need some
+// picture and compare what becomes of it.
+constexpr Pixel Pattern(int x, int y)
+{
+    return rgb(x * 7 % 256, y * 5 % 256, (x * y + 40) % 256);
+}
+
 // Compresses a picture of width x height pixels with libjpeg into path. Throws
 // std::runtime_error when that fails.
 void WriteJpeg(const std::string &path, int width, int height, const PixelGenerator &pixel,

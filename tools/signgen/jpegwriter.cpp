@@ -1,6 +1,6 @@
 #include "jpegwriter.h"
 
-#include "platform/jpegguard.h"
+#include "picture/jpegguard.h"
 
 #include <QImage>
 
@@ -46,9 +46,9 @@ QByteArray encodeJpeg(const QImage &image, int quality)
     unsigned char *buffer = nullptr;
     unsigned long size = 0;
     jpeg_compress_struct cinfo;
-    platform::JpegErrors errors;
-    platform::useJpegErrors(cinfo, errors);
-    const bool ok = platform::runJpegGuarded(errors, [&] {
+    picture::JpegErrors errors;
+    picture::useJpegErrors(cinfo, errors);
+    const bool ok = picture::runJpegGuarded(errors, [&] {
                         compress(cinfo, rgb.constBits(), rgb.width(), rgb.height(),
                                  rgb.bytesPerLine(), quality, &buffer, &size);
                     }) == 0;

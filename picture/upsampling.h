@@ -3,7 +3,7 @@
 // The row sampler's copy of libjpeg's upsampling (jdsample.c) and YCbCr to RGB conversion
 // (jdcolor.c), for the sampled pixels only and giving exactly libjpeg's values.
 
-#include "platform/flatblocks.h"
+#include "picture/flatblocks.h"
 
 #include <QRgb>
 
@@ -14,7 +14,7 @@
 
 #include <jpeglib.h>
 
-namespace platform {
+namespace picture::internal {
 
 // How libjpeg (jdsample.c) enlarges a component to the picture's size, at full scale.
 enum class Upsampling { Full, Box, H2V1Fancy, H1V2Fancy, H2V2Fancy, Unsupported };
@@ -76,4 +76,4 @@ void samplePlane(Plane &plane, int source, int sampledWidth);
 void sampleYcc420(const Plane *planes, const ColourTables &colours, int sampledWidth, int source,
                   QRgb *target);
 
-} // namespace platform
+} // namespace picture::internal

@@ -1,5 +1,6 @@
 #include "imagesupport/images.h"
-#include "platform/picture.h"
+#include "picture/picture.h"
+#include "picture/picturesampler.h"
 #include "signlib/platformerror.h"
 #include "support/jpegfiles.h"
 #include "support/tempdir.h"
@@ -37,13 +38,8 @@ std::string jpegError(int code)
     return "JPEG-Fehler #" + std::to_string(code);
 }
 
-QRgb Pattern(int x, int y)
-{
-    return qRgb(x * 4 % 256, y * 3 % 256, (x * y) % 256);
-}
-
 // Loads fileName into picture and returns the error text, or "" when it loaded.
-std::string LoadError(platform::Picture &picture, const std::string &fileName)
+std::string LoadError(picture::Picture &picture, const std::string &fileName)
 {
     try {
         picture.LoadFromFile(fileName);
@@ -53,7 +49,7 @@ std::string LoadError(platform::Picture &picture, const std::string &fileName)
     return {};
 }
 
-std::string DecodeError(const platform::Picture &picture)
+std::string DecodeError(const picture::Picture &picture)
 {
     try {
         picture.Decode();
@@ -66,7 +62,7 @@ std::string DecodeError(const platform::Picture &picture)
 // Samples fileName whole into a target of its size and returns the error text, or "".
 std::string SampleError(const std::string &fileName, QSize size)
 {
-    platform::PictureSampler sampler;
+    picture::PictureSampler sampler;
     QImage target(size, QImage::Format_RGB32);
     try {
         sampler.sampleInto(
@@ -107,10 +103,10 @@ void MakeFile(const std::string &path, Content content)
     QDir().mkpath(QFileInfo(QFile::decodeName(path.c_str())).path());
     switch (content) {
     case Content::Jpeg:
-        testsupport::WriteJpeg(path, 64, 48, Pattern);
+        testsupport::WriteJpeg(path, 64, 48, testsupport::Pattern);
         break;
     case Content::ProgressiveArithmetic:
-        testsupport::WriteJpeg(path, 40, 30, Pattern,
+        testsupport::WriteJpeg(path, 40, 30, testsupport::Pattern,
                                {.quality = 80, .progressive = true, .arithmetic = true});
         break;
     case Content::Text:
@@ -120,7 +116,7 @@ void MakeFile(const std::string &path, Content content)
         testsupport::WriteText(path, "");
         break;
     case Content::CutHeader: {
-        testsupport::WriteJpeg(path, 64, 48, Pattern);
+        testsupport::WriteJpeg(path, 64, 48, testsupport::Pattern);
         std::vector<unsigned char> bytes = testsupport::ReadBytes(path);
         bytes.resize(30);
         testsupport::WriteBytes(path, bytes);
@@ -151,11 +147,11 @@ TEST_P(PictureLoad, GivesSizeOrExactErrorKeepingPreviousPicture)
     const LoadCase &row = GetParam();
     const TempDir dir;
     const std::string previousPath = dir.FilePath("previous.jpg");
-    testsupport::WriteJpeg(previousPath, 24, 16, Pattern);
+    testsupport::WriteJpeg(previousPath, 24, 16, testsupport::Pattern);
     const std::string path = dir.FilePath(row.fileName);
     MakeFile(path, row.content);
 
-    platform::Picture picture;
+    picture::Picture picture;
     picture.LoadFromFile(previousPath);
     const QImage previousPixels = picture.Decode();
 
@@ -211,11 +207,11 @@ TEST_P(PictureLoad, SamplerFindsTheSameSizeOrError)
     const LoadCase &row = GetParam();
     const TempDir dir;
     const std::string previousPath = dir.FilePath("previous.jpg");
-    testsupport::WriteJpeg(previousPath, 24, 16, Pattern);
+    testsupport::WriteJpeg(previousPath, 24, 16, testsupport::Pattern);
     const std::string path = dir.FilePath(row.fileName);
     MakeFile(path, row.content);
 
-    platform::PictureSampler sampler;
+    picture::PictureSampler sampler;
     QImage target(32, 32, QImage::Format_RGB32);
     ASSERT_TRUE(sampler.sampleInto(
         previousPath, [](QSize) { return QRect(0, 0, 24, 16); }, target));
@@ -224,7 +220,7 @@ TEST_P(PictureLoad, SamplerFindsTheSameSizeOrError)
         seen = size;
         return QRect();
     };
-    std::optional<platform::FileStamp> stamp;
+    std::optional<signlib::FileStamp> stamp;
     std::string error;
     bool sampled = false;
     try {
@@ -239,7 +235,7 @@ TEST_P(PictureLoad, SamplerFindsTheSameSizeOrError)
     EXPECT_EQ(sampled, row.error.empty() && row.width > 0);
     EXPECT_EQ(seen, sampled ? QSize(row.width, row.height) : QSize());
     if (row.error.empty()) {
-        EXPECT_EQ(stamp, platform::stampOfFile(path));
+        EXPECT_EQ(stamp, signlib::stampOfFile(path));
     }
 }
 
@@ -362,7 +358,7 @@ TEST_P(SampledPicture, EqualsNearestNeighbourOfFullDecode)
     const std::string path = dir.FilePath("picture.jpg");
     const std::string whole = dir.FilePath("whole.jpg");
     // One sampler for all sizes: what one file leaves behind must not show in the next.
-    platform::PictureSampler sampler;
+    picture::PictureSampler sampler;
     for (const ExactSize &size : Sizes) {
         SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " in " << size.side);
         testsupport::WriteJpeg(kind.cut == Cut::None ? path : whole, size.width, size.height,
@@ -373,7 +369,7 @@ TEST_P(SampledPicture, EqualsNearestNeighbourOfFullDecode)
             testsupport::WriteTruncatedCopy(whole, path, testsupport::Truncation::HeaderOnly);
 
         const QRect place = Fitted(QSize(size.width, size.height), size.side);
-        platform::Picture picture;
+        picture::Picture picture;
         picture.LoadFromFile(path);
         // Both fail alike, too, where the data end inside a later scan's tables.
         const std::string decodeError = DecodeError(picture);
@@ -406,12 +402,12 @@ TEST(PictureFileSize, HugeFileIsRefusedBeforeReading)
 {
     const TempDir dir;
     const std::string previousPath = dir.FilePath("previous.jpg");
-    testsupport::WriteJpeg(previousPath, 24, 16, Pattern);
+    testsupport::WriteJpeg(previousPath, 24, 16, testsupport::Pattern);
     const std::string path = dir.FilePath("huge.jpg");
-    testsupport::WriteJpeg(path, 64, 48, Pattern);
+    testsupport::WriteJpeg(path, 64, 48, testsupport::Pattern);
     ASSERT_EQ(::truncate(path.c_str(), 100LL << 30), 0);
 
-    platform::Picture picture;
+    picture::Picture picture;
     picture.LoadFromFile(previousPath);
     EXPECT_EQ(LoadError(picture, path),
               "Datei " + path + " ist zu groß: ein Bild darf höchstens 256 MB groß sein");
@@ -459,7 +455,7 @@ TEST_P(PictureDecode, GivesWrittenColours)
     const std::string path = dir.FilePath("quadrants.jpg");
     testsupport::WriteJpeg(path, 64, 64, Quadrants, row.options);
 
-    platform::Picture picture;
+    picture::Picture picture;
     picture.LoadFromFile(path);
     const QImage image = picture.Decode();
     ASSERT_EQ(image.size(), QSize(64, 64));
@@ -518,22 +514,22 @@ TEST_P(PictureDecodeFailure, LoadsThenRefusesDecode)
     const std::string path = dir.FilePath("damaged.jpg");
     switch (row.damage) {
     case Damage::ClaimedHuge:
-        testsupport::WriteJpeg(source, 64, 48, Pattern);
+        testsupport::WriteJpeg(source, 64, 48, testsupport::Pattern);
         testsupport::WriteWithClaimedSize(source, path, row.width, row.height);
         break;
     case Damage::ProgressiveClaimedLarge:
-        testsupport::WriteJpeg(source, 64, 48, Pattern,
+        testsupport::WriteJpeg(source, 64, 48, testsupport::Pattern,
                                {.progressive = true, .sampling = Sampling::Yuv444});
         testsupport::WriteWithClaimedSize(source, path, row.width, row.height);
         break;
     case Damage::UndefinedQuantTable:
-        testsupport::WriteJpeg(source, 64, 48, Pattern);
+        testsupport::WriteJpeg(source, 64, 48, testsupport::Pattern);
         testsupport::WriteWithUndefinedQuantTable(source, path);
         break;
     }
     ASSERT_LT(testsupport::ReadBytes(path).size(), 16u * 1024);
 
-    platform::Picture picture;
+    picture::Picture picture;
     ASSERT_EQ(LoadError(picture, path), "");
     EXPECT_EQ(picture.Width(), row.width);
     EXPECT_EQ(picture.Height(), row.height);
@@ -570,11 +566,11 @@ TEST_P(PictureScanCount, ManyScansAreRefused)
     const TempDir dir;
     const std::string source = dir.FilePath("source.jpg");
     const std::string path = dir.FilePath("scans.jpg");
-    testsupport::WriteJpeg(source, 64, 48, Pattern, {.progressive = true});
+    testsupport::WriteJpeg(source, 64, 48, testsupport::Pattern, {.progressive = true});
     testsupport::WriteWithRepeatedLastScan(source, path, row.scans);
     const std::string error = row.refused ? jpegError(JERR_BAD_PROGRESSION) : "";
 
-    platform::Picture picture;
+    picture::Picture picture;
     ASSERT_EQ(LoadError(picture, path), "");
     EXPECT_EQ(DecodeError(picture), error);
     EXPECT_EQ(SampleError(path, QSize(64, 48)), error);
@@ -597,14 +593,14 @@ TEST(PictureDecodeTruncated, DecodesAsFarAsTheDataGo)
     const std::string full = dir.FilePath("full.jpg");
     const std::string headerOnly = dir.FilePath("header.jpg");
     const std::string half = dir.FilePath("half.jpg");
-    testsupport::WriteJpeg(full, 64, 128, Pattern);
+    testsupport::WriteJpeg(full, 64, 128, testsupport::Pattern);
     testsupport::WriteTruncatedCopy(full, headerOnly, testsupport::Truncation::HeaderOnly);
     testsupport::WriteTruncatedCopy(full, half, testsupport::Truncation::HalfData);
     const QImage grey = testsupport::MakeImage(64, 128, [](int, int) {
                             return qRgb(128, 128, 128);
                         }).convertToFormat(QImage::Format_RGB888);
 
-    platform::Picture picture;
+    picture::Picture picture;
     picture.LoadFromFile(full);
     const QImage fullImage = picture.Decode();
 

@@ -1,248 +1,30 @@
-#include "platform/picture.h"
+#include "picture/picturesampler.h"
 
-#include "platform/flatblocks.h"
-#include "platform/jpegdecoding.h"
-#include "platform/upsampling.h"
+#include "picture/filesource.h"
+#include "picture/flatblocks.h"
+#include "picture/jpegdecoding.h"
+#include "picture/picture.h"
+#include "picture/picturefile.h"
+#include "picture/rowsampling.h"
+#include "picture/upsampling.h"
 #include "signlib/regularfile.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <jerror.h>
 
-namespace platform {
+namespace picture {
+
+using namespace internal;
 
 namespace {
-
-// A libjpeg source that reads an open file through one reused buffer, so that no picture is
-// ever held whole. At the end of the file it behaves as libjpeg's memory source does: a warning
-// and an inserted end-of-image marker, so that cut files decode to the same pixels.
-struct FileSource
-{
-    jpeg_source_mgr pub;
-    int descriptor;
-    JOCTET *buffer;
-    std::size_t capacity;
-    bool startOfFile;
-};
-
-void initFileSource(j_decompress_ptr info)
-{
-    reinterpret_cast<FileSource *>(info->src)->startOfFile = true;
-}
-
-boolean fillFileSource(j_decompress_ptr info)
-{
-    auto *source = reinterpret_cast<FileSource *>(info->src);
-    ssize_t count = 0;
-    do {
-        count = ::read(source->descriptor, source->buffer, source->capacity);
-    } while (count < 0 && errno == EINTR);
-    if (count < 0)
-        ERREXIT(info, JERR_FILE_READ);
-    if (count == 0) {
-        if (source->startOfFile)
-            ERREXIT(info, JERR_INPUT_EMPTY);
-        WARNMS(info, JWRN_JPEG_EOF);
-        source->buffer[0] = 0xFF;
-        source->buffer[1] = JPEG_EOI;
-        count = 2;
-    }
-    source->pub.next_input_byte = source->buffer;
-    source->pub.bytes_in_buffer = std::size_t(count);
-    source->startOfFile = false;
-    return TRUE;
-}
-
-void skipFileSource(j_decompress_ptr info, long count)
-{
-    if (count <= 0)
-        return;
-    jpeg_source_mgr *source = info->src;
-    while (count > long(source->bytes_in_buffer)) {
-        count -= long(source->bytes_in_buffer);
-        fillFileSource(info);
-    }
-    source->next_input_byte += count;
-    source->bytes_in_buffer -= std::size_t(count);
-}
-
-void termFileSource(j_decompress_ptr) {}
-
-// Everything the sampling loop needs, in plain data: it runs between setjmp and a possible
-// longjmp out of libjpeg.
-struct SampleJob
-{
-    j_decompress_ptr info;
-    FlatBlocks *flat;
-    unsigned char *row;
-    const int *columns;
-    int sampledWidth;
-    int sampledHeight;
-    uchar *firstTargetRow;
-    qsizetype targetStride;
-    bool cmyk;
-    bool cmykInverted;
-    // Set for reading raw components; the scanline path otherwise.
-    Plane *planes;
-    const ColourTables *colours;
-};
-
-JDIMENSION nextRow(const SampleJob &job)
-{
-    return job.info->output_scanline;
-}
-
-void readOneRow(const SampleJob &job)
-{
-    JSAMPROW rows[1] = {job.row};
-    // A file source never suspends, so one call gives one row.
-    if (jpeg_read_scanlines(job.info, rows, 1) != 1)
-        ERREXIT(job.info, JERR_BAD_STATE);
-}
-
-// Brings the decoder to row `wanted`. Every skip starts on a row-group boundary: a skip from
-// inside a row group returns rows from before it with some sampling layouts (1x2 everywhere,
-// or 2x2 luma with 1x2 chroma) in libjpeg-turbo 2.1. The rows read up to the boundary cost
-// colour conversion, nothing else.
-void advanceTo(const SampleJob &job, JDIMENSION wanted)
-{
-    const auto group = JDIMENSION(job.info->max_v_samp_factor);
-    while (nextRow(job) < wanted) {
-        if (nextRow(job) % group != 0) {
-            readOneRow(job);
-        } else if (jpeg_skip_scanlines(job.info, wanted - nextRow(job)) == 0) {
-            ERREXIT(job.info, JERR_BAD_STATE);
-        }
-    }
-}
-
-JDIMENSION sourceRow(const SampleJob &job, int y)
-{
-    return JDIMENSION((2 * std::int64_t(y) + 1) * std::int64_t(job.info->output_height) /
-                      (2 * std::int64_t(job.sampledHeight)));
-}
-
-QRgb *targetRow(const SampleJob &job, int y)
-{
-    return reinterpret_cast<QRgb *>(job.firstTargetRow + y * job.targetStride);
-}
-
-// Calls sampleRow(source, target) for the sampled rows in order, source being the picture row
-// each samples; a row that samples the same picture row as the one above it, as enlarged
-// pictures do, is copied instead.
-template<typename SampleRow>
-void forEachSampledRow(const SampleJob &job, const SampleRow &sampleRow)
-{
-    const QRgb *previous = nullptr;
-    JDIMENSION previousSource = 0;
-    for (int y = 0; y < job.sampledHeight; ++y) {
-        const JDIMENSION source = sourceRow(job, y);
-        QRgb *target = targetRow(job, y);
-        if (previous != nullptr && source == previousSource)
-            std::memcpy(target, previous, std::size_t(job.sampledWidth) * sizeof(QRgb));
-        else
-            sampleRow(source, target);
-        previous = target;
-        previousSource = source;
-    }
-}
-
-// Reads the rows through libjpeg's scanline interface, skipping the rows nobody samples.
-void sampleScanlines(const SampleJob &job)
-{
-    forEachSampledRow(job, [&job](JDIMENSION source, QRgb *target) {
-        advanceTo(job, source);
-        readOneRow(job);
-        if (job.cmyk) {
-            for (int x = 0; x < job.sampledWidth; ++x) {
-                unsigned char rgb[3];
-                cmykToRgb(job.row + 4 * job.columns[x], job.cmykInverted, rgb);
-                target[x] = qRgb(rgb[0], rgb[1], rgb[2]);
-            }
-        } else {
-            for (int x = 0; x < job.sampledWidth; ++x) {
-                const unsigned char *pixel = job.row + 3 * job.columns[x];
-                target[x] = qRgb(pixel[0], pixel[1], pixel[2]);
-            }
-        }
-    });
-}
-
-// Reads the components raw, one iMCU row at a time, and enlarges and converts only the sampled
-// pixels: for pictures whose every iMCU row holds a sampled row, most of libjpeg's work after
-// the IDCT would be thrown away.
-void sampleRaw(const SampleJob &job)
-{
-    jpeg_decompress_struct *info = job.info;
-    const int count = info->num_components;
-    const bool ycc420 = count == 3 && info->jpeg_color_space == JCS_YCbCr &&
-                        job.planes[0].upsampling == Upsampling::Full &&
-                        job.planes[1].upsampling == Upsampling::H2V2Fancy &&
-                        job.planes[2].upsampling == Upsampling::H2V2Fancy;
-    int iMcuRowsRead = 0;
-    JSAMPARRAY planeRows[MAX_COMPONENTS] = {};
-    forEachSampledRow(job, [&](JDIMENSION source, QRgb *target) {
-        for (int c = 0; c < count; ++c) {
-            Plane &plane = job.planes[c];
-            const int nearRow = int(source) / plane.vExpand;
-            const bool context = plane.upsampling == Upsampling::H1V2Fancy ||
-                                 plane.upsampling == Upsampling::H2V2Fancy;
-            const int needed = context ? std::min(nearRow + 1, plane.height - 1) : nearRow;
-            while (needed >= iMcuRowsRead * plane.rowsPerIMCU) {
-                for (int k = 0; k < count; ++k) {
-                    Plane &into = job.planes[k];
-                    planeRows[k] = into.rows.data() + (iMcuRowsRead % 3) * into.rowsPerIMCU;
-                    into.needs.ringBase = (iMcuRowsRead - iMcuRowsRead % 3) * into.rowsPerIMCU;
-                }
-                if (jpeg_read_raw_data(info, planeRows,
-                                       JDIMENSION(info->max_v_samp_factor * DCTSIZE)) == 0)
-                    ERREXIT(info, JERR_BAD_STATE);
-                ++iMcuRowsRead;
-            }
-        }
-        if (ycc420) {
-            sampleYcc420(job.planes, *job.colours, job.sampledWidth, int(source), target);
-            return;
-        }
-        for (int c = 0; c < count; ++c)
-            samplePlane(job.planes[c], int(source), job.sampledWidth);
-        const JSAMPLE *first = job.planes[0].values.data();
-        if (count == 1) {
-            for (int x = 0; x < job.sampledWidth; ++x)
-                target[x] = qRgb(first[x], first[x], first[x]);
-        } else {
-            const JSAMPLE *cb = job.planes[1].values.data();
-            const JSAMPLE *cr = job.planes[2].values.data();
-            for (int x = 0; x < job.sampledWidth; ++x)
-                target[x] = job.colours->rgb(first[x], cb[x], cr[x]);
-        }
-    });
-}
-
-void sampleRows(const SampleJob &job)
-{
-    jpeg_start_decompress(job.info);
-    installFlatBlocks(job.info, job.flat);
-    for (int c = 0; c < MAX_COMPONENTS; ++c) {
-        const bool skips =
-            job.planes != nullptr && c < job.info->num_components && job.planes[c].needs.skips;
-        job.flat->needs[std::size_t(c)] = skips ? &job.planes[c].needs : nullptr;
-    }
-    if (job.planes != nullptr)
-        sampleRaw(job);
-    else
-        sampleScanlines(job);
-}
 
 // The most that sampling a picture for a tile can hold, libjpeg's memory and ours: for a file
 // of several scans, the coefficients of every block, which libjpeg keeps until the last scan;
@@ -343,7 +125,7 @@ bool PictureSampler::Decoder::planRaw(int sampledWidth, int sampledHeight)
                 plane.bias[at] = 0;
             }
         }
-        // The blocks SamplePlane and SampleYcc420 read anything of.
+        // The blocks samplePlane and sampleYcc420 read anything of.
         BlockNeeds &needs = plane.needs;
         needs.ring = plane.ring.data();
         needs.stride = plane.stride;
@@ -397,14 +179,7 @@ void PictureSampler::Decoder::create()
         throw jpegError(code);
     progress = jpeg_progress_mgr{};
     limitDecoder(info, progress);
-    source.pub.init_source = initFileSource;
-    source.pub.fill_input_buffer = fillFileSource;
-    source.pub.skip_input_data = skipFileSource;
-    source.pub.resync_to_restart = jpeg_resync_to_restart;
-    source.pub.term_source = termFileSource;
-    source.buffer = input.data();
-    source.capacity = input.size();
-    info.src = &source.pub;
+    useFileSource(info, source, input.data(), input.size());
     created = true;
 }
 
@@ -425,12 +200,12 @@ PictureSampler::~PictureSampler()
 }
 
 bool PictureSampler::sampleInto(const std::string &fileName, const Placement &place, QImage &target,
-                                std::optional<FileStamp> *stamp)
+                                std::optional<signlib::FileStamp> *stamp)
 {
     checkExtension(fileName);
     const signlib::RegularFile file(fileName);
     if (!file.isOpen())
-        throw CannotOpen(fileName);
+        throw cannotOpen(fileName);
     if (stamp != nullptr)
         *stamp = file.stamp();
     if (file.status().st_size == 0)
@@ -448,9 +223,7 @@ bool PictureSampler::sampleInto(const std::string &fileName, const Placement &pl
     };
     const std::unique_ptr<jpeg_decompress_struct, decltype(stop)> stopOnExit(info, stop);
 
-    decoder.source.descriptor = file.descriptor();
-    decoder.source.pub.next_input_byte = nullptr;
-    decoder.source.pub.bytes_in_buffer = 0;
+    readFromFile(decoder.source, file.descriptor());
     int code = runJpegGuarded(
         decoder.errors, [info] { jpeg_read_header(info, TRUE); }, JERR_BAD_STATE);
     if (code == 0 && (info->image_width == 0 || info->image_height == 0))
@@ -515,4 +288,4 @@ bool PictureSampler::sampleInto(const std::string &fileName, const Placement &pl
     return true;
 }
 
-} // namespace platform
+} // namespace picture

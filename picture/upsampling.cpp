@@ -1,8 +1,8 @@
-#include "platform/upsampling.h"
+#include "picture/upsampling.h"
 
 #include <algorithm>
 
-namespace platform {
+namespace picture::internal {
 
 Upsampling upsamplingOf(const jpeg_decompress_struct &info, const jpeg_component_info &component)
 {
@@ -109,4 +109,4 @@ ColourTables::ColourTables()
         limit[std::size_t(i)] = static_cast<unsigned char>(std::clamp(i - 256, 0, 255));
 }
 
-} // namespace platform
+} // namespace picture::internal

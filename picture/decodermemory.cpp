@@ -1,8 +1,8 @@
-#include "platform/decodermemory.h"
+#include "picture/decodermemory.h"
 
 #include <algorithm>
 
-namespace platform {
+namespace picture {
 
 DecoderMemory::DecoderMemory(std::int64_t budget) : m_budget(budget) {}
 
@@ -67,4 +67,4 @@ void DecoderMemory::Reservation::release()
     m_bytes = 0;
 }
 
-} // namespace platform
+} // namespace picture

@@ -10,7 +10,7 @@
 
 #include <jpeglib.h>
 
-namespace platform {
+namespace picture {
 
 // libjpeg reports a failure by calling error_exit, which must not return: it jumps back to the
 // guard that runs the failing call sequence, with the failure's message code in pub.msg_code.
@@ -45,4 +45,4 @@ int runJpegGuarded(JpegErrors &errors, const Step &step, int noCode = -1) noexce
     return 0;
 }
 
-} // namespace platform
+} // namespace picture

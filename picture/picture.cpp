@@ -1,7 +1,7 @@
-#include "platform/picture.h"
+#include "picture/picture.h"
 
-#include "platform/jpegdecoding.h"
-#include "signlib/regularfile.h"
+#include "picture/jpegdecoding.h"
+#include "picture/picturefile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,13 +11,11 @@
 
 #include <jerror.h>
 
-namespace platform {
+namespace picture {
+
+using namespace internal;
 
 namespace {
-
-// A picture file is read whole for the quiz. A JPEG at the decode's pixel limit, at the highest
-// quality, stays below this size.
-constexpr std::int64_t MaxPictureFileBytes = 256L * 1024 * 1024;
 
 // One decompression of an in-memory JPEG file: reads the header on construction, then delivers
 // the picture row by row in 24-bit RGB. Every libjpeg error becomes "JPEG-Fehler #<code>".
@@ -57,7 +55,7 @@ public:
 
     // Starts decoding at full size with libjpeg's default quality settings, which define the
     // exact pixels.
-    void Start()
+    void start()
     {
         m_cmyk = m_info.jpeg_color_space == JCS_CMYK || m_info.jpeg_color_space == JCS_YCCK;
         // libjpeg has no CMYK to RGB conversion; it hands out CMYK and we convert.
@@ -108,35 +106,11 @@ private:
     std::unique_ptr<unsigned char[]> m_cmykRow;
 };
 
-signlib::PlatformError TooLarge(const std::string &fileName)
-{
-    return signlib::PlatformError("Datei " + fileName +
-                                  " ist zu groß: ein Bild darf höchstens 256 MB groß sein");
-}
-
-std::string readWholeFile(const std::string &fileName)
-{
-    signlib::RegularFile file(fileName);
-    if (!file.isOpen())
-        throw CannotOpen(fileName);
-    std::string data;
-    switch (file.readAll(data, MaxPictureFileBytes)) {
-    case signlib::RegularFile::ReadResult::Read:
-        break;
-    case signlib::RegularFile::ReadResult::TooLarge:
-        throw TooLarge(fileName);
-    case signlib::RegularFile::ReadResult::Failed:
-        throw CannotOpen(fileName);
-    }
-    return data;
-}
-
 } // namespace
 
 void Picture::LoadFromFile(const std::string &fileName)
 {
-    checkExtension(fileName);
-    std::string data = readWholeFile(fileName);
+    std::string data = readPictureFile(fileName);
     int width = 0;
     int height = 0;
     // An empty file holds no picture but is no error either.
@@ -157,7 +131,7 @@ QImage Picture::Decode() const
     JpegReader reader(reinterpret_cast<const unsigned char *>(m_data.data()), m_data.size());
     if (static_cast<long long>(reader.Width()) * reader.Height() > MaxDecodedPixels)
         throw jpegError(JERR_IMAGE_TOO_BIG);
-    reader.Start();
+    reader.start();
     QImage image(reader.Width(), reader.Height(), QImage::Format_RGB888);
     if (image.isNull())
         throw jpegError(JERR_OUT_OF_MEMORY);
@@ -166,4 +140,4 @@ QImage Picture::Decode() const
     return image;
 }
 
-} // namespace platform
+} // namespace picture

@@ -1,7 +1,7 @@
 // The tile decoders' shared memory budget: a picture that does not fit waits for its share, one
 // larger than the whole budget is refused, and the decoders together never hold more.
-#include "platform/decodermemory.h"
-#include "platform/picture.h"
+#include "picture/decodermemory.h"
+#include "picture/picturesampler.h"
 #include "signlib/platformerror.h"
 #include "support/jpegfiles.h"
 #include "support/tempdir.h"
@@ -22,13 +22,8 @@ namespace {
 
 using testsupport::TempDir;
 
-QRgb Pattern(int x, int y)
-{
-    return qRgb(x * 4 % 256, y * 3 % 256, (x * y) % 256);
-}
-
 // The picture sampled into a tile-sized image, or the error it gives.
-QImage Sample(platform::PictureSampler &sampler, const std::string &file)
+QImage Sample(picture::PictureSampler &sampler, const std::string &file)
 {
     QImage target(124, 124, QImage::Format_RGB32);
     target.fill(Qt::white);
@@ -43,15 +38,15 @@ QImage Sample(platform::PictureSampler &sampler, const std::string &file)
 
 TEST(DecoderMemory, WaitsForItsShareAndRefusesMoreThanTheWholeBudget)
 {
-    platform::DecoderMemory memory(1000);
-    platform::DecoderMemory::Reservation first(memory);
+    picture::DecoderMemory memory(1000);
+    picture::DecoderMemory::Reservation first(memory);
     ASSERT_TRUE(first.take(600));
-    platform::DecoderMemory::Reservation tooLarge(memory);
+    picture::DecoderMemory::Reservation tooLarge(memory);
     EXPECT_FALSE(tooLarge.take(1001));
 
     std::atomic<bool> granted{false};
     std::thread second([&memory, &granted] {
-        platform::DecoderMemory::Reservation reservation(memory);
+        picture::DecoderMemory::Reservation reservation(memory);
         granted = reservation.take(600);
     });
     // However long it is given, the second cannot have its share before the first gives it back.
@@ -75,24 +70,24 @@ TEST(DecoderMemory, TileDecodersTogetherKeepWithinTheBudget)
     progressive.progressive = true;
     for (int i = 0; i < 6; ++i) {
         files.push_back(dir.FilePath(std::to_string(i) + ".jpg"));
-        testsupport::WriteJpeg(files.back(), 800 + 16 * i, 600, Pattern, progressive);
+        testsupport::WriteJpeg(files.back(), 800 + 16 * i, 600, testsupport::Pattern, progressive);
     }
     const std::string large = dir.FilePath("large.jpg");
-    testsupport::WriteJpeg(large, 1600, 1200, Pattern, progressive);
+    testsupport::WriteJpeg(large, 1600, 1200, testsupport::Pattern, progressive);
 
-    platform::DecoderMemory plenty;
-    platform::PictureSampler reference(plenty);
+    picture::DecoderMemory plenty;
+    picture::PictureSampler reference(plenty);
     std::vector<QImage> expected;
     for (const std::string &file : files)
         expected.push_back(Sample(reference, file));
     const std::int64_t need = plenty.largest();
-    platform::DecoderMemory memory(need * 3 / 2);
+    picture::DecoderMemory memory(need * 3 / 2);
 
     std::vector<std::vector<QImage>> results(3);
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < results.size(); ++t) {
         threads.emplace_back([&memory, &files, &result = results[t]] {
-            platform::PictureSampler sampler(memory);
+            picture::PictureSampler sampler(memory);
             for (const std::string &file : files)
                 result.push_back(Sample(sampler, file));
         });
@@ -104,7 +99,7 @@ TEST(DecoderMemory, TileDecodersTogetherKeepWithinTheBudget)
         EXPECT_EQ(result, expected);
     EXPECT_GE(memory.peak(), need * 2 / 3);
     EXPECT_LE(memory.peak(), memory.budget());
-    platform::PictureSampler sampler(memory);
+    picture::PictureSampler sampler(memory);
     try {
         Sample(sampler, large);
         ADD_FAILURE() << "a picture larger than the budget was decoded";

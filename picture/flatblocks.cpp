@@ -1,4 +1,4 @@
-#include "platform/flatblocks.h"
+#include "picture/flatblocks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 // For the inverse DCT's per-block entry point (struct jpeg_inverse_dct).
 #include <jpegint.h>
 
-namespace platform {
+namespace picture::internal {
 
 static_assert(std::is_same_v<IdctMethod, inverse_DCT_method_ptr>);
 
@@ -102,4 +102,4 @@ void installFlatBlocks(j_decompress_ptr info, FlatBlocks *flat)
     }
 }
 
-} // namespace platform
+} // namespace picture::internal

@@ -1,21 +1,11 @@
 #pragma once
 
-// What the full decoder (Picture) and the row sampler (PictureSampler) share: the picture-file
-// check, the errors they throw and the limits and settings of their libjpeg decoders.
+// What the full decoder (Picture) and the row sampler (PictureSampler) share: the limits and
+// settings of their libjpeg decoders.
 
-#include "platform/jpegguard.h"
-#include "signlib/platformerror.h"
+#include "picture/jpegguard.h"
 
-#include <string>
-
-namespace platform {
-
-signlib::PlatformError jpegError(int code);
-signlib::PlatformError CannotOpen(const std::string &fileName);
-
-// Throws "Unbekannte Bilddateierweiterung (.<ext>)" unless the file's extension, in any letter
-// case, is jpg or jpeg.
-void checkExtension(const std::string &fileName);
+namespace picture::internal {
 
 // Errors jump back to the guard; warnings (corrupt or missing data) are ignored: libjpeg fills
 // what is missing with grey and the picture is shown as far as it goes.
@@ -35,4 +25,4 @@ inline void cmykToRgb(const unsigned char *cmyk, bool inverted, unsigned char *r
     }
 }
 
-} // namespace platform
+} // namespace picture::internal

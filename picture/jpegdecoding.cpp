@@ -1,10 +1,8 @@
-#include "platform/jpegdecoding.h"
-
-#include "signlib/text.h"
+#include "picture/jpegdecoding.h"
 
 #include <jerror.h>
 
-namespace platform {
+namespace picture::internal {
 
 namespace {
 
@@ -28,36 +26,7 @@ void stopAfterMaxScans(j_common_ptr info)
 void ignoreMessage(j_common_ptr, int) {}
 void ignoreOutput(j_common_ptr) {}
 
-// The extension after the last dot of the file name (not of a folder), lower-cased in A to Z
-// only, without the dot.
-std::string lowerExtension(const std::string &fileName)
-{
-    const std::size_t slash = fileName.find_last_of('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = fileName.find_last_of('.');
-    if (dot == std::string::npos || dot < nameStart)
-        return {};
-    return signlib::lowerAsciiLetters(std::string_view(fileName).substr(dot + 1));
-}
-
 } // namespace
-
-signlib::PlatformError jpegError(int code)
-{
-    return signlib::PlatformError("JPEG-Fehler #" + std::to_string(code));
-}
-
-signlib::PlatformError CannotOpen(const std::string &fileName)
-{
-    return signlib::PlatformError("Datei " + fileName + " kann nicht geöffnet werden");
-}
-
-void checkExtension(const std::string &fileName)
-{
-    const std::string extension = lowerExtension(fileName);
-    if (extension != "jpg" && extension != "jpeg")
-        throw signlib::PlatformError("Unbekannte Bilddateierweiterung (." + extension + ")");
-}
 
 void useDecoderErrors(jpeg_decompress_struct &info, JpegErrors &errors)
 {
@@ -73,4 +42,4 @@ void limitDecoder(jpeg_decompress_struct &info, jpeg_progress_mgr &progress)
     info.progress = &progress;
 }
 
-} // namespace platform
+} // namespace picture::internal

@@ -11,7 +11,7 @@
 
 #include <jpeglib.h>
 
-namespace platform {
+namespace picture::internal {
 
 // libjpeg's inverse DCT of one block (inverse_DCT_method_ptr).
 using IdctMethod = void (*)(j_decompress_ptr, jpeg_component_info *, JCOEFPTR, JSAMPARRAY,
@@ -55,4 +55,4 @@ struct FlatBlocks
 // them. Only libjpeg's default integer IDCT on 8-bit samples is cached.
 void installFlatBlocks(j_decompress_ptr info, FlatBlocks *flat);
 
-} // namespace platform
+} // namespace picture::internal

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <mutex>
 
-namespace platform {
+namespace picture {
 
 // The memory that the tile decoders of the process may hold at once, shared by all their
 // threads, so that the worst case does not grow with the number of cores. A decoder reserves
@@ -63,4 +63,4 @@ private:
     std::uint64_t m_serving = 0;
 };
 
-} // namespace platform
+} // namespace picture

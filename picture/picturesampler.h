@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/decodermemory.h"
+#include "picture/decodermemory.h"
 #include "signlib/regularfile.h"
 
 #include <QImage>
@@ -12,39 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
-
-// A picture loaded from a file, chosen by the file's extension. Loading reads the whole file
-// and the JPEG header; the pixels are decoded on demand. A failed load throws
-// signlib::PlatformError and leaves the previous content as it was.
-class Picture
-{
-public:
-    // Throws "Datei <path> kann nicht geöffnet werden", "JPEG-Fehler #<code>" or
-    // "Unbekannte Bilddateierweiterung (<ext>)".
-    void LoadFromFile(const std::string &fileName);
-
-    bool IsEmpty() const { return m_width == 0 || m_height == 0; }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
-
-    // The whole picture at full size in 24-bit colour (QImage::Format_RGB888).
-    // Throws "JPEG-Fehler #<code>" when the pixel data cannot be decoded, or when the
-    // picture is larger than MaxDecodedPixels. An empty picture gives a null image.
-    QImage Decode() const;
-
-    // Beyond this a full-size decode is refused instead of exhausting memory.
-    static constexpr long long MaxDecodedPixels = 200'000'000;
-
-private:
-    std::string m_data;
-    int m_width = 0;
-    int m_height = 0;
-};
-
-// The stamps the sampler stores, as the gallery compares them with the file's stamp now.
-using signlib::FileStamp;
-using signlib::stampOfFile;
+namespace picture {
 
 // Reads a picture file row by row and keeps only the pixels that nearest-neighbour sampling to
 // another size picks: the pixels are exactly those of Picture::Decode, but the rows nobody
@@ -73,7 +41,7 @@ public:
     // whose every row must be decoded, can be too large.
     // The stamp of the file read is stored in stamp once the file is open.
     bool sampleInto(const std::string &fileName, const Placement &place, QImage &target,
-                    std::optional<FileStamp> *stamp = nullptr);
+                    std::optional<signlib::FileStamp> *stamp = nullptr);
 
 private:
     struct Decoder;
@@ -81,4 +49,4 @@ private:
     DecoderMemory *m_memory;
 };
 
-} // namespace platform
+} // namespace picture

@@ -1,0 +1,170 @@
+#include "storage/database.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace storage {
+
+namespace {
+
+void check(int code)
+{
+    if (code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE)
+        throw Error{code};
+}
+
+} // namespace
+
+bool Error::isCorrupt() const
+{
+    const int primary = code & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+Database::Database(const std::string &path, OpenMode mode)
+{
+    int flags = SQLITE_OPEN_NOMUTEX;
+    switch (mode) {
+    case OpenMode::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
+    case OpenMode::Existing:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case OpenMode::Create:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    }
+    const int code = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
+    if (code != SQLITE_OK) {
+        close();
+        throw Error{code};
+    }
+}
+
+Database::Database(Database &&other) noexcept : m_db(std::exchange(other.m_db, nullptr)) {}
+
+Database &Database::operator=(Database &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_db = std::exchange(other.m_db, nullptr);
+    }
+    return *this;
+}
+
+void Database::close()
+{
+    // Closes once the last statement is finalised.
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void Database::setBusyTimeout(int milliseconds)
+{
+    check(sqlite3_busy_timeout(m_db, milliseconds));
+}
+
+void Database::useWriteAheadLog()
+{
+    Statement journal(*this, "PRAGMA journal_mode = WAL");
+    if (!journal.step() || journal.text(0) != "wal")
+        throw Error{SQLITE_CANTOPEN};
+}
+
+void Database::exec(const char *sql)
+{
+    check(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr));
+}
+
+bool Database::tryExec(const char *sql)
+{
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::int64_t Database::integer(const char *sql)
+{
+    Statement statement(*this, sql);
+    return statement.step() ? statement.integer(0) : 0;
+}
+
+Statement::Statement(Database &db, const char *sql)
+{
+    const int code = sqlite3_prepare_v2(db.handle(), sql, -1, &m_statement, nullptr);
+    if (code != SQLITE_OK) {
+        sqlite3_finalize(m_statement);
+        throw Error{code};
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+bool Statement::step()
+{
+    const int code = sqlite3_step(m_statement);
+    check(code);
+    return code == SQLITE_ROW;
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_statement);
+}
+
+void Statement::bind(int index, std::int64_t value)
+{
+    check(sqlite3_bind_int64(m_statement, index, sqlite3_int64(value)));
+}
+
+void Statement::bindReal(int index, double value)
+{
+    check(sqlite3_bind_double(m_statement, index, value));
+}
+
+void Statement::bindBytes(int index, const void *data, std::size_t size)
+{
+    check(sqlite3_bind_blob64(m_statement, index, size == 0 ? "" : data, sqlite3_uint64(size),
+                              SQLITE_STATIC));
+}
+
+std::int64_t Statement::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+std::string_view Statement::bytes(int column) const
+{
+    const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
+    const int size = sqlite3_column_bytes(m_statement, column);
+    return data == nullptr ? std::string_view() : std::string_view(data, std::size_t(size));
+}
+
+std::string_view Statement::text(int column) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    const int size = sqlite3_column_bytes(m_statement, column);
+    return data == nullptr ? std::string_view() : std::string_view(data, std::size_t(size));
+}
+
+Transaction::Transaction(Database &db, Mode mode) : m_db(&db)
+{
+    db.exec(mode == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+Transaction::~Transaction()
+{
+    if (m_db != nullptr)
+        m_db->tryExec("ROLLBACK");
+}
+
+void Transaction::commit()
+{
+    m_db->exec("COMMIT");
+    m_db = nullptr;
+}
+
+} // namespace storage

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace storage {
+
+// What SQLite reported, its extended result code; every call below that fails throws it.
+struct Error
+{
+    int code;
+
+    // The file is damaged or is no database: set it aside and start anew.
+    bool isCorrupt() const;
+};
+
+// One connection to an SQLite database file, closed with the object. Only one thread at a time
+// may use a connection and its statements.
+class Database
+{
+public:
+    // ReadOnly and Existing open only a file that is there; Create makes it when it is not.
+    enum class OpenMode { ReadOnly, Existing, Create };
+
+    Database() = default;
+    Database(const std::string &path, OpenMode mode);
+    ~Database() { close(); }
+
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+    Database(Database &&other) noexcept;
+    Database &operator=(Database &&other) noexcept;
+
+    bool isOpen() const { return m_db != nullptr; }
+    void close();
+    sqlite3 *handle() const { return m_db; }
+
+    // How long a statement waits for another connection's lock before it fails.
+    void setBusyTimeout(int milliseconds);
+    // Readers and one writer at a time, across processes; a transaction cut short by a killed
+    // process is simply not there. Throws when the file cannot have it.
+    void useWriteAheadLog();
+
+    void exec(const char *sql);
+    // For what may fail without harm; false when it did.
+    bool tryExec(const char *sql);
+    // The first column of the first row, 0 when there is none: for pragmas and aggregates.
+    std::int64_t integer(const char *sql);
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// A prepared statement: bind parameters, step through the rows, reset for the next use.
+class Statement
+{
+public:
+    Statement(Database &db, const char *sql);
+    ~Statement();
+
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // True for a row, false when done.
+    bool step();
+    // Ready to step again; the bindings stay.
+    void reset();
+
+    // Parameters count from 1.
+    void bind(int index, std::int64_t value);
+    void bindReal(int index, double value);
+    // Bound without a copy: the bytes must stay until the statement is reset.
+    void bindBytes(int index, const void *data, std::size_t size);
+
+    // Columns count from 0. Bytes and text stay valid until the next step or reset.
+    std::int64_t integer(int column) const;
+    std::string_view bytes(int column) const;
+    std::string_view text(int column) const;
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+// Rolls back whatever the scope leaves unfinished, an error above all.
+class Transaction
+{
+public:
+    // Deferred takes its locks as it reads and writes; Immediate takes the write lock at once.
+    enum class Mode { Deferred, Immediate };
+
+    explicit Transaction(Database &db, Mode mode = Mode::Deferred);
+    ~Transaction();
+
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+
+private:
+    Database *m_db;
+};
+
+} // namespace storage
