@@ -15,7 +15,6 @@
 #include <QStringDecoder>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -133,8 +132,7 @@ public:
                         const std::string &meaning, std::size_t size = 64) const
     {
         WriteFile(Data() / group / (number + ".jpg"), std::string(size, char('a' + number.size())));
-        std::ofstream(Data() / group / "text.txt", std::ios::binary | std::ios::app)
-            << number << '\t' << meaning << "\r\n";
+        testsupport::AppendText(Data() / group / "text.txt", number + '\t' + meaning + "\r\n");
     }
 
     // The user's folder as the previous version of the launcher left it: a copy of the library
