@@ -12,6 +12,7 @@
 
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
