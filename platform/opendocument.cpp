@@ -27,6 +27,7 @@ class DocumentOpener : public QObject
 
 public:
     using QObject::QObject;
+    ~DocumentOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
 public Q_SLOTS:
     void open(const QUrl &url)
@@ -72,7 +73,9 @@ void openDocument(const std::string &path)
 
 void watchDocumentOpening()
 {
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), new DocumentOpener(qApp), "open");
+    // One for the application, however often it is asked for.
+    static DocumentOpener *const opener = new DocumentOpener(qApp);
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), opener, "open");
 }
 
 } // namespace platform

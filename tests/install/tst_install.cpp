@@ -163,7 +163,7 @@ protected:
     {
         const fs::path galleryFolder = userFolder / group;
         testsupport::ReadWatch reads;
-        bool watching = fs::is_directory(galleryFolder) && reads.watch(galleryFolder);
+        bool watching = false;
         const QStringList command = MenuCommand();
         if (command.isEmpty()) {
             ADD_FAILURE() << "the menu entry has no command";
@@ -190,9 +190,9 @@ protected:
                 if (!end.ranInUserFolder)
                     break;
             }
-            // On the first start the folder appears with the library copied into it, and the
-            // program reads nothing before that.
-            if (!watching && fs::is_directory(galleryFolder))
+            // Watched from the program's start on: the launcher before it reads the pictures
+            // too, to see which ones the user changed.
+            if (programRuns && !watching && fs::is_directory(galleryFolder))
                 watching = reads.watch(galleryFolder);
             reads.collect(seen);
             if (std::includes(seen.begin(), seen.end(), pictures.begin(), pictures.end())) {
