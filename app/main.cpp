@@ -1,5 +1,6 @@
 #include "mainwindow/mainform.h"
 #include "platform/application.h"
+#include "platform/opendocument.h"
 #include "platform/terminate.h"
 
 int main(int argc, char *argv[])
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
     // Lets the desktop match the window to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("de.lotsmar.Lotsmar"));
     platform::closeOnTerminationSignals();
+    platform::watchDocumentOpening();
     {
         mainwindow::TMainForm mainForm;
         if (mainForm.startupFailed())

@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need, when missing.
+# Installs the Debian 12 packages that are missing: with "run", those that building and running
+# the program need; without, those that testing needs too.
 set -euo pipefail
 
-packages=(
-    build-essential cmake pkg-config clang-format
+run=(
+    build-essential cmake pkg-config
     qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev libxcb1-dev
     libsqlite3-dev libzstd-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-liberation2 fonts-dejavu-core
-    xvfb xauth xdg-utils x11-utils xdotool
+    fonts-liberation2 fonts-dejavu-core xdg-utils
+)
+test=(
+    clang-format libgtest-dev git
+    xvfb xauth x11-utils xdotool
     dbus at-spi2-core python3-pyatspi
     desktop-file-utils appstream dpkg-dev poppler-utils
 )
+
+case "${1-}" in
+run) packages=("${run[@]}") ;;
+'') packages=("${run[@]}" "${test[@]}") ;;
+*)
+    echo "usage: $0 [run]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,5 +8,5 @@ for preset in release sanitize; do
     echo "== $preset"
     cmake --preset "$preset" -DLOTSMAR_BUILD_TESTS=ON
     cmake --build --preset "$preset"
-    ctest --preset "$preset"
+    ctest --preset "$preset" --no-tests=error
 done

@@ -27,11 +27,12 @@ export XDG_CACHE_HOME="$folder/cache"
 export folder program here
 dbus-run-session -- bash -c '
     set -euo pipefail
-    display=":$((100 + RANDOM % 800))"
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb takes a free display itself and writes its number once it accepts clients.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$folder/display" >/dev/null 2>&1 &
     xvfb=$!
-    export DISPLAY="$display"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    for _ in $(seq 100); do [ -s "$folder/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(head -n 1 "$folder/display")"
+    xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start"; kill "$xvfb" 2>/dev/null; exit 1; }
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
     bus=$!
     # The program looks for the accessibility bus once, when it starts: wait until it is there.

@@ -2,6 +2,7 @@
 // program through the installed menu entry the way a desktop does.
 
 #include "signlib/signlibrary.h"
+#include "support/files.h"
 #include "support/jpegfiles.h"
 #include "support/readwatch.h"
 #include "support/tempdir.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -28,24 +28,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kAppId = LOTSMAR_APP_ID;
-const std::string kGroups[] = {signlib::DangerSignsFolder, signlib::NewSignsFolder};
-constexpr int kIconSizes[] = {LOTSMAR_ICON_SIZES};
+using testsupport::AppendText;
+using testsupport::ReadText;
+using testsupport::WriteText;
 
-std::string ReadFile(const fs::path &path)
-{
-    return testsupport::ReadText(path.string());
-}
-
-void WriteFile(const fs::path &path, const std::string &content)
-{
-    testsupport::WriteText(path.string(), content);
-}
-
-void AppendFile(const fs::path &path, const std::string &content)
-{
-    std::ofstream(path, std::ios::binary | std::ios::app) << content;
-}
+const std::string AppId = LOTSMAR_APP_ID;
+const std::string Groups[] = {signlib::DangerSignsFolder, signlib::NewSignsFolder};
+constexpr int IconSizes[] = {LOTSMAR_ICON_SIZES};
+// The window program, behind the launcher that is the command `lotsmar`.
+const std::string Program = LOTSMAR_PROGRAM_DIR "/lotsmar";
 
 QString Q(const fs::path &path)
 {
@@ -76,7 +67,7 @@ std::set<std::string> PicturesIn(const fs::path &folder)
 // The value of key in the [Desktop Entry] group of a desktop file.
 std::string DesktopEntryValue(const fs::path &file, const std::string &key)
 {
-    std::istringstream lines(ReadFile(file));
+    std::istringstream lines(ReadText(file));
     std::string line;
     bool inEntry = false;
     while (std::getline(lines, line)) {
@@ -91,7 +82,7 @@ std::string DesktopEntryValue(const fs::path &file, const std::string &key)
 // Width and height from a PNG file's header.
 std::pair<int, int> PngSize(const fs::path &file)
 {
-    const std::string bytes = ReadFile(file);
+    const std::string bytes = ReadText(file);
     if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
         return {0, 0};
     const auto bigEndian = [&bytes](std::size_t at) {
@@ -135,7 +126,7 @@ protected:
     }
 
     fs::path Data() const { return m_prefix / "share/lotsmar"; }
-    fs::path DesktopFile() const { return m_prefix / "share/applications" / (kAppId + ".desktop"); }
+    fs::path DesktopFile() const { return m_prefix / "share/applications" / (AppId + ".desktop"); }
     fs::path Elsewhere() const { return m_root.FilePath("elsewhere"); }
     fs::path Home() const { return m_root.FilePath("home"); }
 
@@ -172,7 +163,7 @@ protected:
     {
         const fs::path galleryFolder = userFolder / group;
         testsupport::ReadWatch reads;
-        bool watching = fs::is_directory(galleryFolder) && reads.watch(galleryFolder);
+        bool watching = false;
         const QStringList command = MenuCommand();
         if (command.isEmpty()) {
             ADD_FAILURE() << "the menu entry has no command";
@@ -193,15 +184,15 @@ protected:
         const QDeadlineTimer deadline(std::chrono::minutes(2));
         while (!deadline.hasExpired() && !program.waitForFinished(20)) {
             std::error_code error;
-            if (!programRuns && fs::equivalent(process / "exe", m_prefix / "bin/lotsmar", error)) {
+            if (!programRuns && fs::equivalent(process / "exe", m_prefix / Program, error)) {
                 programRuns = true;
                 end.ranInUserFolder = fs::equivalent(process / "cwd", userFolder, error);
                 if (!end.ranInUserFolder)
                     break;
             }
-            // On the first start the folder appears with the library copied into it, and the
-            // program reads nothing before that.
-            if (!watching && fs::is_directory(galleryFolder))
+            // Watched from the program's start on: the launcher before it reads the pictures
+            // too, to see which ones the user changed.
+            if (programRuns && !watching && fs::is_directory(galleryFolder))
                 watching = reads.watch(galleryFolder);
             reads.collect(seen);
             if (std::includes(seen.begin(), seen.end(), pictures.begin(), pictures.end())) {
@@ -227,10 +218,10 @@ protected:
         ASSERT_TRUE(fs::is_directory(userFolder / "Bilder"));
         EXPECT_EQ(FilesUnder(userFolder / "Bilder"), bundled);
         for (const std::string &file : bundled)
-            EXPECT_EQ(ReadFile(userFolder / "Bilder" / file), ReadFile(Data() / "Bilder" / file))
+            EXPECT_EQ(ReadText(userFolder / "Bilder" / file), ReadText(Data() / "Bilder" / file))
                 << file;
-        EXPECT_EQ(ReadFile(userFolder / "Lotsmar-Hilfe.pdf"),
-                  ReadFile(Data() / "Lotsmar-Hilfe.pdf"));
+        EXPECT_EQ(ReadText(userFolder / "Lotsmar-Hilfe.pdf"),
+                  ReadText(Data() / "Lotsmar-Hilfe.pdf"));
     }
 
     testsupport::TempDir m_root;
@@ -245,13 +236,13 @@ TEST_F(Installation, PutsEveryFileInItsStandardPlace)
         bool executable;
     } files[] = {
         {"bin/lotsmar", true},
-        {"bin/lotsmar-start", true},
+        {Program, true},
         {"share/lotsmar/Lotsmar-Hilfe.pdf", false},
-        {"share/applications/" + kAppId + ".desktop", false},
-        {"share/metainfo/" + kAppId + ".metainfo.xml", false},
-        {"share/icons/hicolor/scalable/apps/" + kAppId + ".svg", false},
+        {"share/lotsmar/bundled-history.sha256", false},
+        {"share/applications/" + AppId + ".desktop", false},
+        {"share/metainfo/" + AppId + ".metainfo.xml", false},
+        {"share/icons/hicolor/scalable/apps/" + AppId + ".svg", false},
         {"share/man/man1/lotsmar.1.gz", false},
-        {"share/man/man1/lotsmar-start.1.gz", false},
         {"share/doc/lotsmar/copyright", false},
         {"share/doc/lotsmar/changelog.Debian.gz", false},
     };
@@ -262,10 +253,10 @@ TEST_F(Installation, PutsEveryFileInItsStandardPlace)
             (fs::status(path).permissions() & fs::perms::others_exec) != fs::perms::none;
         EXPECT_EQ(executable, file.executable) << file.path;
     }
-    for (const int size : kIconSizes) {
+    for (const int size : IconSizes) {
         const std::string side = std::to_string(size);
         const fs::path icon =
-            m_prefix / "share/icons/hicolor" / (side + 'x' + side) / "apps" / (kAppId + ".png");
+            m_prefix / "share/icons/hicolor" / (side + 'x' + side) / "apps" / (AppId + ".png");
         EXPECT_EQ(PngSize(icon), std::make_pair(size, size)) << icon;
     }
 
@@ -277,21 +268,21 @@ TEST_F(Installation, PutsEveryFileInItsStandardPlace)
             library.insert(file);
     }
     EXPECT_EQ(FilesUnder(Data() / "Bilder"), library);
-    for (const std::string &group : kGroups)
+    for (const std::string &group : Groups)
         EXPECT_FALSE(PicturesIn(Data() / group).empty()) << group;
-    EXPECT_EQ(ReadFile(Data() / "Lotsmar-Hilfe.pdf"),
-              ReadFile(fs::path(LOTSMAR_SOURCE_LIBRARY) / "Lotsmar-Hilfe.pdf"));
+    EXPECT_EQ(ReadText(Data() / "Lotsmar-Hilfe.pdf"),
+              ReadText(fs::path(LOTSMAR_SOURCE_LIBRARY) / "Lotsmar-Hilfe.pdf"));
 }
 
 TEST_F(Installation, MenuEntryAndMetadataNameTheLauncherAndTheIcon)
 {
     const QStringList command = MenuCommand();
     ASSERT_EQ(command.size(), 1);
-    EXPECT_EQ(QFileInfo(command.constFirst()).fileName(), QStringLiteral("lotsmar-start"));
-    EXPECT_EQ(DesktopEntryValue(DesktopFile(), "Icon"), kAppId);
+    EXPECT_EQ(QFileInfo(command.constFirst()).fileName(), QStringLiteral("lotsmar"));
+    EXPECT_EQ(DesktopEntryValue(DesktopFile(), "Icon"), AppId);
     EXPECT_EQ(DesktopEntryValue(DesktopFile(), "Categories"), "Education;");
 
-    QFile metainfo(Q(m_prefix / "share/metainfo" / (kAppId + ".metainfo.xml")));
+    QFile metainfo(Q(m_prefix / "share/metainfo" / (AppId + ".metainfo.xml")));
     ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&metainfo);
     QString id;
@@ -308,8 +299,8 @@ TEST_F(Installation, MenuEntryAndMetadataNameTheLauncherAndTheIcon)
             newestRelease = xml.attributes().value(QStringLiteral("version")).toString();
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    EXPECT_EQ(id.toStdString(), kAppId);
-    EXPECT_EQ(launchable.toStdString(), kAppId + ".desktop");
+    EXPECT_EQ(id.toStdString(), AppId);
+    EXPECT_EQ(launchable.toStdString(), AppId + ".desktop");
     EXPECT_EQ(newestRelease, QStringLiteral(LOTSMAR_VERSION));
 }
 
@@ -324,7 +315,7 @@ TEST_F(Installation, DesktopFilesPassTheirValidators)
         {QStringLiteral("desktop-file-validate"), {}, DesktopFile()},
         {QStringLiteral("appstreamcli"),
          {QStringLiteral("validate"), QStringLiteral("--no-net")},
-         m_prefix / "share/metainfo" / (kAppId + ".metainfo.xml")},
+         m_prefix / "share/metainfo" / (AppId + ".metainfo.xml")},
     };
     int ran = 0;
     for (const auto &check : checks) {
@@ -359,7 +350,7 @@ TEST_F(Installation, FirstMenuStartCopiesTheLibraryAndRunsThere)
         {"data home relative", "data", home + "/.local/share/lotsmar", false},
         {"library removed", std::nullopt, home + "/.local/share/lotsmar", true},
     };
-    const std::set<std::string> gallery = PicturesIn(Data() / kGroups[0]);
+    const std::set<std::string> gallery = PicturesIn(Data() / Groups[0]);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(Home());
@@ -372,18 +363,18 @@ TEST_F(Installation, FirstMenuStartCopiesTheLibraryAndRunsThere)
             std::string given;
             for (const std::string &file : FilesUnder(Data() / "Bilder"))
                 given += "Bilder/" + file + '\n';
-            WriteFile(c.userFolder / ".lotsmar-bundled", given);
+            WriteText(c.userFolder / ".lotsmar-bundled", given);
             settings = "[Einstellung]\nAuswahl=0\nGroesse=769x713\n[Notizen]\nGruppe=Gefahr\n";
-            WriteFile(c.userFolder / "Lotsmar.ini", settings);
+            WriteText(c.userFolder / "Lotsmar.ini", settings);
         }
 
-        const ProgramEnd end = StartFromMenu(c.userFolder, c.dataHome, kGroups[0], gallery);
+        const ProgramEnd end = StartFromMenu(c.userFolder, c.dataHome, Groups[0], gallery);
         EXPECT_TRUE(end.ranInUserFolder);
         EXPECT_TRUE(end.galleryShown);
         EXPECT_EQ(end.exitStatus, QProcess::NormalExit);
         EXPECT_EQ(end.exitCode, 0);
         ExpectWholeLibrary(c.userFolder);
-        const std::string written = ReadFile(c.userFolder / "Lotsmar.ini");
+        const std::string written = ReadText(c.userFolder / "Lotsmar.ini");
         EXPECT_NE(written.find("\nAuswahl=0\n"), std::string::npos) << written;
         if (c.folderWithoutLibrary) {
             EXPECT_EQ(written, settings);
@@ -398,26 +389,26 @@ TEST_F(Installation, LaterStartsKeepTheUsersFilesAndAddNewBundledSigns)
     const fs::path userFolder = m_root.FilePath("data/lotsmar");
     const std::string dataHome = m_root.FilePath("data");
     const ProgramEnd first =
-        StartFromMenu(userFolder, dataHome, kGroups[0], PicturesIn(Data() / kGroups[0]));
+        StartFromMenu(userFolder, dataHome, Groups[0], PicturesIn(Data() / Groups[0]));
     ASSERT_TRUE(first.ranInUserFolder);
     ASSERT_TRUE(first.galleryShown);
-    ASSERT_TRUE(fs::is_directory(userFolder / kGroups[1]));
+    ASSERT_TRUE(fs::is_directory(userFolder / Groups[1]));
 
     // The user picks the other group, keeps a note in the settings, rewrites the catalogue of
     // that group in UTF-8 with a sign of their own (no line break after the last line), deletes
     // a bundled sign and redraws another.
     const std::string settings =
         "[Einstellung]\nAuswahl=1\nGroesse=769x713\n[Notizen]\nGruppe=Neu\n";
-    WriteFile(userFolder / "Lotsmar.ini", settings);
-    const fs::path ownPicture = userFolder / kGroups[1] / "1000-99.jpg";
+    WriteText(userFolder / "Lotsmar.ini", settings);
+    const fs::path ownPicture = userFolder / Groups[1] / "1000-99.jpg";
     testsupport::WriteJpeg(ownPicture, 90, 70,
                            [](int x, int) { return x < 45 ? 0xff2040c0 : 0xffffffff; });
     const std::string ownCatalogue = "1000-99\tMein eigenes Zeichen \xe2\x80\x93 gr\xc3\xbcn";
-    WriteFile(userFolder / kGroups[1] / "text.txt", ownCatalogue);
-    const std::string deleted = *PicturesIn(Data() / kGroups[1]).begin();
-    fs::remove(userFolder / kGroups[1] / deleted);
-    const std::string redrawn = *PicturesIn(Data() / kGroups[0]).begin();
-    fs::copy_file(ownPicture, userFolder / kGroups[0] / redrawn,
+    WriteText(userFolder / Groups[1] / "text.txt", ownCatalogue);
+    const std::string deleted = *PicturesIn(Data() / Groups[1]).begin();
+    fs::remove(userFolder / Groups[1] / deleted);
+    const std::string redrawn = *PicturesIn(Data() / Groups[0]).begin();
+    fs::copy_file(ownPicture, userFolder / Groups[0] / redrawn,
                   fs::copy_options::overwrite_existing);
 
     // A later version brings a new sign in each group; its catalogues stay in Windows-1252.
@@ -427,37 +418,37 @@ TEST_F(Installation, LaterStartsKeepTheUsersFilesAndAddNewBundledSigns)
         std::string picture;
         std::string line;
     } newSigns[] = {
-        {kGroups[0], "2000-1.jpg",
+        {Groups[0], "2000-1.jpg",
          "2000-1\tNeue Stra\xdf"
          "e\r\n"},
-        {kGroups[1], "2000-2.jpg",
+        {Groups[1], "2000-2.jpg",
          "2000-2\tGr\xfcne Stra\xdf"
          "e\r\n"},
     };
     for (const auto &sign : newSigns) {
-        fs::copy_file(Data() / kGroups[0] / redrawn, Data() / sign.group / sign.picture);
-        AppendFile(Data() / sign.group / "text.txt", sign.line);
+        fs::copy_file(Data() / Groups[0] / redrawn, Data() / sign.group / sign.picture);
+        AppendText(Data() / sign.group / "text.txt", sign.line);
     }
 
-    std::set<std::string> gallery = PicturesIn(userFolder / kGroups[1]);
+    std::set<std::string> gallery = PicturesIn(userFolder / Groups[1]);
     gallery.insert(newSigns[1].picture);
-    const std::string ownPictureBytes = ReadFile(ownPicture);
-    const ProgramEnd second = StartFromMenu(userFolder, dataHome, kGroups[1], gallery);
+    const std::string ownPictureBytes = ReadText(ownPicture);
+    const ProgramEnd second = StartFromMenu(userFolder, dataHome, Groups[1], gallery);
     EXPECT_TRUE(second.ranInUserFolder);
     EXPECT_TRUE(second.galleryShown);
     EXPECT_EQ(second.exitCode, 0);
 
-    EXPECT_EQ(ReadFile(userFolder / "Lotsmar.ini"), settings);
-    EXPECT_EQ(ReadFile(ownPicture), ownPictureBytes);
-    EXPECT_EQ(ReadFile(userFolder / kGroups[0] / redrawn), ownPictureBytes);
-    EXPECT_FALSE(fs::exists(userFolder / kGroups[1] / deleted));
+    EXPECT_EQ(ReadText(userFolder / "Lotsmar.ini"), settings);
+    EXPECT_EQ(ReadText(ownPicture), ownPictureBytes);
+    EXPECT_EQ(ReadText(userFolder / Groups[0] / redrawn), ownPictureBytes);
+    EXPECT_FALSE(fs::exists(userFolder / Groups[1] / deleted));
     for (const auto &sign : newSigns)
-        EXPECT_EQ(ReadFile(userFolder / sign.group / sign.picture),
-                  ReadFile(Data() / sign.group / sign.picture));
+        EXPECT_EQ(ReadText(userFolder / sign.group / sign.picture),
+                  ReadText(Data() / sign.group / sign.picture));
     // The untouched catalogue takes the new line as it is, the user's in the user's encoding.
-    EXPECT_EQ(ReadFile(userFolder / kGroups[0] / "text.txt"),
-              ReadFile(Data() / kGroups[0] / "text.txt"));
-    EXPECT_EQ(ReadFile(userFolder / kGroups[1] / "text.txt"),
+    EXPECT_EQ(ReadText(userFolder / Groups[0] / "text.txt"),
+              ReadText(Data() / Groups[0] / "text.txt"));
+    EXPECT_EQ(ReadText(userFolder / Groups[1] / "text.txt"),
               ownCatalogue + "\r\n2000-2\tGr\xc3\xbcne Stra\xc3\x9f"
                              "e\r\n");
 }

@@ -1,17 +1,20 @@
-// The launcher that the menu entry calls, run by dash as /bin/sh is on Debian: where it starts
-// the program, how it fills the user's folder, and what it does when that goes wrong. It runs in
-// an installation made by the test, whose program only notes the folder it was started in.
+// The launcher, the command `lotsmar` that the menu entry calls too, run by dash as /bin/sh is on
+// Debian: where it starts the program, how it fills the user's folder and brings it up to date,
+// and what it does when that goes wrong. It runs in an installation made by the test, whose
+// program only notes the folder it was started in.
 
 #include "signlib/signlibrary.h"
-#include "support/jpegfiles.h"
+#include "support/files.h"
+#include "support/readwatch.h"
 #include "support/tempdir.h"
 #include "support/utf16.h"
 
+#include <QCryptographicHash>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -29,19 +32,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kGroups[] = {signlib::DangerSignsFolder, signlib::NewSignsFolder};
+using testsupport::ReadText;
+using testsupport::WriteText;
+
+const std::string Groups[] = {signlib::DangerSignsFolder, signlib::NewSignsFolder};
 // An ordinary user that owns nothing on the machine.
 constexpr uid_t Someone = 65534;
 
-std::string ReadFile(const fs::path &path)
-{
-    return testsupport::ReadText(path.string());
-}
-
-void WriteFile(const fs::path &path, const std::string &content)
+// WriteText into a folder that may not be there yet.
+void WriteFile(const fs::path &path, std::string_view content)
 {
     fs::create_directories(path.parent_path());
-    testsupport::WriteText(path.string(), content);
+    WriteText(path, content);
 }
 
 QString Q(const fs::path &path)
@@ -85,6 +87,8 @@ struct Options
     std::string before = {};
     // Folders searched first for commands.
     std::string path = {};
+    // Where the command is given; the test's folder, which holds no library, when empty.
+    std::string workingFolder = {};
 };
 
 class Launcher : public ::testing::Test
@@ -100,10 +104,10 @@ public:
         // Everyone may pass through, so that an ordinary user can run the installation.
         fs::permissions(m_root.Path(), fs::perms(0755));
         fs::create_directories(Prefix() / "bin");
-        fs::copy_file(LOTSMAR_LAUNCHER, Prefix() / "bin/lotsmar-start");
-        WriteFile(Prefix() / "bin/lotsmar", "#!/bin/sh\npwd -P >\"$LOTSMAR_RAN_IN\"\n");
-        fs::permissions(Prefix() / "bin/lotsmar", fs::perms(0755));
-        for (const std::string &group : kGroups) {
+        fs::copy_file(LOTSMAR_LAUNCHER, Prefix() / "bin/lotsmar");
+        WriteFile(Program(), "#!/bin/sh\npwd -P >\"$LOTSMAR_RAN_IN\"\n");
+        fs::permissions(Program(), fs::perms(0755));
+        for (const std::string &group : Groups) {
             AddBundledSign(group, "101", "Gefahrstelle");
             AddBundledSign(group, "102", "Kreuzung mit Vorfahrt von rechts");
         }
@@ -115,6 +119,10 @@ public:
     }
 
     fs::path Prefix() const { return m_root.FilePath("prefix"); }
+    fs::path Program() const
+    {
+        return (Prefix() / "bin" / LOTSMAR_PROGRAM_FROM_BIN).lexically_normal();
+    }
     fs::path Data() const { return Prefix() / "share/lotsmar"; }
     fs::path Home() const { return m_root.FilePath("home"); }
     fs::path UserFolder() const { return Home() / ".local/share/lotsmar"; }
@@ -124,8 +132,22 @@ public:
                         const std::string &meaning, std::size_t size = 64) const
     {
         WriteFile(Data() / group / (number + ".jpg"), std::string(size, char('a' + number.size())));
-        std::ofstream(Data() / group / "text.txt", std::ios::binary | std::ios::app)
-            << number << '\t' << meaning << "\r\n";
+        testsupport::AppendText(Data() / group / "text.txt", number + '\t' + meaning + "\r\n");
+    }
+
+    // The user's folder as the previous version of the launcher left it: a copy of the library
+    // and the list of the files it gave, no hashes.
+    void MakeFolderOfThePreviousVersion() const
+    {
+        fs::create_directories(UserFolder());
+        fs::copy(Data() / "Bilder", UserFolder() / "Bilder", fs::copy_options::recursive);
+        fs::copy_file(Data() / "Lotsmar-Hilfe.pdf", UserFolder() / "Lotsmar-Hilfe.pdf");
+        std::string given;
+        for (const auto &entry : fs::recursive_directory_iterator(Data() / "Bilder")) {
+            if (entry.is_regular_file())
+                given += fs::relative(entry.path(), Data()).string() + '\n';
+        }
+        WriteFile(UserFolder() / ".lotsmar-bundled", given);
     }
 
     // Gives the home folder and everything in it to Someone.
@@ -159,10 +181,11 @@ public:
                                    environment.value(QStringLiteral("PATH")));
         environment.insert(QStringLiteral("LOTSMAR_RAN_IN"), Q(record));
         process->setProcessEnvironment(environment);
-        process->setWorkingDirectory(Q(m_root.Path()));
+        process->setWorkingDirectory(
+            Q(options.workingFolder.empty() ? m_root.Path() : options.workingFolder));
         const std::string script = options.before + "exec \"$0\" \"$1\"";
         QStringList command = {Q(m_dash), QStringLiteral("-c"), Q(script), Q(m_dash),
-                               Q(Prefix() / "bin/lotsmar-start")};
+                               Q(Prefix() / "bin/lotsmar")};
         if (options.asSomeone)
             command =
                 QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
@@ -180,7 +203,7 @@ public:
         process->waitForFinished();
         start.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
         start.errors = process->readAllStandardError().toStdString();
-        start.ranIn = ReadFile(record);
+        start.ranIn = ReadText(record);
         if (!start.ranIn.empty() && start.ranIn.back() == '\n')
             start.ranIn.pop_back();
         fs::remove(record);
@@ -210,6 +233,8 @@ struct FolderCase
     bool asSomeone = false;
     // Where the program runs, relative to the test's folder; empty when it must not start.
     std::string ranIn;
+    // Where the command is given, relative to the test's folder; the test's folder when empty.
+    std::string workingFolder = {};
 };
 
 void PrintTo(const FolderCase &row, std::ostream *out)
@@ -233,7 +258,10 @@ TEST_P(LauncherFolder, RunsInAFolderOfTheUsersOwn)
     const std::optional<std::string> dataHome = row.prepare(*this, root);
     const std::set<std::string> installed = EntriesUnder(Data());
 
-    const Start start = Run({.dataHome = dataHome, .asSomeone = row.asSomeone});
+    const Start start = Run(
+        {.dataHome = dataHome,
+         .asSomeone = row.asSomeone,
+         .workingFolder = row.workingFolder.empty() ? "" : (root / row.workingFolder).string()});
     if (row.ranIn.empty()) {
         EXPECT_EQ(start.exitCode, 1) << start.errors;
         EXPECT_EQ(start.ranIn, "");
@@ -241,7 +269,7 @@ TEST_P(LauncherFolder, RunsInAFolderOfTheUsersOwn)
     } else {
         EXPECT_EQ(start.exitCode, 0) << start.errors;
         EXPECT_EQ(start.ranIn, (root / row.ranIn).string()) << start.errors;
-        EXPECT_TRUE(fs::is_directory(root / row.ranIn / kGroups[0]));
+        EXPECT_TRUE(fs::is_directory(root / row.ranIn / Groups[0]));
     }
     EXPECT_EQ(EntriesUnder(Data()), installed);
 }
@@ -271,6 +299,9 @@ INSTANTIATE_TEST_SUITE_P(
                        return (launcher.Prefix() / "share/lotsmar/Bilder").string();
                    },
                    false, "home/.local/share/lotsmar"},
+        FolderCase{"StartedInTheInstalledLibrary",
+                   [](Launcher &, const fs::path &) { return std::optional<std::string>(); }, false,
+                   "home/.local/share/lotsmar", "prefix/share/lotsmar"},
         FolderCase{"DataHomeIsAFileAndHomeCannotBeWritten",
                    [](Launcher &launcher, const fs::path &root) {
                        WriteFile(root / "datei", "kein Ordner");
@@ -301,6 +332,21 @@ INSTANTIATE_TEST_SUITE_P(
                    true, ""}),
     [](const ::testing::TestParamInfo<FolderCase> &info) { return std::string(info.param.name); });
 
+// The command given in a folder that holds a library of the user's own runs the program there,
+// as it is: nothing is copied into it, and no other folder is made.
+TEST_F(Launcher, RunsInTheFolderItIsStartedInWhenThatHoldsALibrary)
+{
+    const fs::path own = m_root.FilePath("eigene Schilder");
+    WriteFile(own / Groups[0] / "text.txt", "9999\tMein Zeichen\r\n");
+    const std::set<std::string> before = EntriesUnder(own);
+
+    const Start start = Run({.workingFolder = own.string()});
+    EXPECT_EQ(start.exitCode, 0) << start.errors;
+    EXPECT_EQ(start.ranIn, own.string());
+    EXPECT_EQ(EntriesUnder(own), before);
+    EXPECT_FALSE(fs::exists(UserFolder()));
+}
+
 // Two first starts at once, each copy slowed down: the second waits for the first instead of
 // copying the library into the first one's copy.
 TEST_F(Launcher, TwoFirstStartsAtOnceCopyOnce)
@@ -320,14 +366,15 @@ TEST_F(Launcher, TwoFirstStartsAtOnceCopyOnce)
         EXPECT_EQ(start.ranIn, UserFolder().string());
     }
 
-    std::set<std::string> expected = {".lotsmar-bundled", "Lotsmar-Hilfe.pdf"};
+    std::set<std::string> expected = {".lotsmar-bundled", ".lotsmar-hashes", "Lotsmar-Hilfe.pdf"};
     for (const std::string &entry : EntriesUnder(Data() / "Bilder"))
         expected.insert("Bilder/" + entry);
     expected.insert("Bilder");
     EXPECT_EQ(EntriesUnder(UserFolder()), expected);
-    const std::vector<std::string> given = Lines(ReadFile(UserFolder() / ".lotsmar-bundled"));
+    const std::vector<std::string> given = Lines(ReadText(UserFolder() / ".lotsmar-bundled"));
     EXPECT_EQ(std::set<std::string>(given.begin(), given.end()).size(), given.size());
-    EXPECT_EQ(given.size(), 6u);
+    // Two groups of two signs and a catalogue each, and the help document.
+    EXPECT_EQ(given.size(), 7u);
 }
 
 // A copy that fails half-way (here: a file size limit that the pictures exceed) leaves nothing
@@ -336,7 +383,7 @@ TEST_F(Launcher, FailedCopiesLeaveNothingBehind)
 {
     // 1 KiB; the pictures are larger, the catalogues and the list of given files smaller.
     const Options limited{.before = "ulimit -f 2; trap '' XFSZ; "};
-    AddBundledSign(kGroups[0], "103", "Kurve", 4096);
+    AddBundledSign(Groups[0], "103", "Kurve", 4096);
 
     // The first start cannot copy the library: no folder to run in.
     Start start = Run(limited);
@@ -346,7 +393,7 @@ TEST_F(Launcher, FailedCopiesLeaveNothingBehind)
 
     // Later, a new bundled sign cannot be copied: the program runs without it.
     EXPECT_EQ(Run().exitCode, 0);
-    AddBundledSign(kGroups[1], "2000", "Neu", 4096);
+    AddBundledSign(Groups[1], "2000", "Neu", 4096);
     const std::set<std::string> before = EntriesUnder(UserFolder());
     start = Run(limited);
     EXPECT_EQ(start.exitCode, 0) << start.errors;
@@ -356,8 +403,8 @@ TEST_F(Launcher, FailedCopiesLeaveNothingBehind)
     // Without the limit it comes, with its catalogue line.
     start = Run();
     EXPECT_EQ(start.exitCode, 0) << start.errors;
-    EXPECT_EQ(ReadFile(UserFolder() / kGroups[1] / "2000.jpg"), std::string(4096, 'e'));
-    EXPECT_NE(ReadFile(UserFolder() / kGroups[1] / "text.txt").find("2000\tNeu\r\n"),
+    EXPECT_EQ(ReadText(UserFolder() / Groups[1] / "2000.jpg"), std::string(4096, 'e'));
+    EXPECT_NE(ReadText(UserFolder() / Groups[1] / "text.txt").find("2000\tNeu\r\n"),
               std::string::npos);
 }
 
@@ -366,42 +413,34 @@ TEST_F(Launcher, FailedCopiesLeaveNothingBehind)
 // group and new signs: the new ones come, the user's changes stay.
 TEST_F(Launcher, BringsNewGroupsAndSignsIntoAFolderOfThePreviousVersion)
 {
-    fs::create_directories(UserFolder());
-    fs::copy(Data() / "Bilder", UserFolder() / "Bilder", fs::copy_options::recursive);
-    fs::copy_file(Data() / "Lotsmar-Hilfe.pdf", UserFolder() / "Lotsmar-Hilfe.pdf");
-    std::string given;
-    for (const auto &entry : fs::recursive_directory_iterator(Data() / "Bilder")) {
-        if (entry.is_regular_file())
-            given += fs::relative(entry.path(), Data()).string() + '\n';
-    }
-    WriteFile(UserFolder() / ".lotsmar-bundled", given);
+    MakeFolderOfThePreviousVersion();
     const std::string settings = "[Einstellung]\nAuswahl=1\nGroesse=800x650\n";
     WriteFile(UserFolder() / "Lotsmar.ini", settings);
     // The user deleted a sign, rewrote a catalogue and added a sign of their own.
-    fs::remove(UserFolder() / kGroups[0] / "102.jpg");
+    fs::remove(UserFolder() / Groups[0] / "102.jpg");
     const std::string ownCatalogue = "101\tMeine Gefahrstelle\r\n9999\tMein Zeichen\r\n";
-    WriteFile(UserFolder() / kGroups[1] / "text.txt", ownCatalogue);
-    WriteFile(UserFolder() / kGroups[1] / "9999.jpg", "eigen");
+    WriteFile(UserFolder() / Groups[1] / "text.txt", ownCatalogue);
+    WriteFile(UserFolder() / Groups[1] / "9999.jpg", "eigen");
 
     // The new version: a new group, and a new sign in an existing one.
     const std::string newGroup = "Bilder/Vorschriftzeichen";
     AddBundledSign(newGroup, "205", "Vorfahrt gew\xe4hren!");
     AddBundledSign(newGroup, "206", "Halt. Vorfahrt gew\xe4hren!");
-    AddBundledSign(kGroups[1], "1000-10", "Radverkehr");
+    AddBundledSign(Groups[1], "1000-10", "Radverkehr");
 
     const Start start = Run();
     EXPECT_EQ(start.exitCode, 0) << start.errors;
     EXPECT_EQ(start.ranIn, UserFolder().string());
     for (const char *file : {"205.jpg", "206.jpg", "text.txt"})
-        EXPECT_EQ(ReadFile(UserFolder() / newGroup / file), ReadFile(Data() / newGroup / file))
+        EXPECT_EQ(ReadText(UserFolder() / newGroup / file), ReadText(Data() / newGroup / file))
             << file;
-    EXPECT_EQ(ReadFile(UserFolder() / kGroups[1] / "1000-10.jpg"),
-              ReadFile(Data() / kGroups[1] / "1000-10.jpg"));
-    EXPECT_EQ(ReadFile(UserFolder() / kGroups[1] / "text.txt"),
+    EXPECT_EQ(ReadText(UserFolder() / Groups[1] / "1000-10.jpg"),
+              ReadText(Data() / Groups[1] / "1000-10.jpg"));
+    EXPECT_EQ(ReadText(UserFolder() / Groups[1] / "text.txt"),
               ownCatalogue + "1000-10\tRadverkehr\r\n");
-    EXPECT_FALSE(fs::exists(UserFolder() / kGroups[0] / "102.jpg"));
-    EXPECT_EQ(ReadFile(UserFolder() / kGroups[1] / "9999.jpg"), "eigen");
-    EXPECT_EQ(ReadFile(UserFolder() / "Lotsmar.ini"), settings);
+    EXPECT_FALSE(fs::exists(UserFolder() / Groups[0] / "102.jpg"));
+    EXPECT_EQ(ReadText(UserFolder() / Groups[1] / "9999.jpg"), "eigen");
+    EXPECT_EQ(ReadText(UserFolder() / "Lotsmar.ini"), settings);
 
     // Once given, a new sign that the user deletes stays deleted.
     fs::remove(UserFolder() / newGroup / "206.jpg");
@@ -443,15 +482,15 @@ TEST_P(LauncherCatalogue, NewSignsLineComesInTheCataloguesEncoding)
 {
     const EncodingCase &row = GetParam();
     ASSERT_EQ(Run().exitCode, 0);
-    const fs::path mine = UserFolder() / kGroups[0] / "text.txt";
+    const fs::path mine = UserFolder() / Groups[0] / "text.txt";
     WriteFile(mine, row.catalogue);
-    AddBundledSign(kGroups[0], "108", "Gef\xe4lle");
+    AddBundledSign(Groups[0], "108", "Gef\xe4lle");
 
     const Start start = Run();
     EXPECT_EQ(start.exitCode, 0) << start.errors;
-    EXPECT_EQ(ReadFile(UserFolder() / kGroups[0] / "108.jpg"),
-              ReadFile(Data() / kGroups[0] / "108.jpg"));
-    EXPECT_EQ(ReadFile(mine), row.catalogue + row.appended);
+    EXPECT_EQ(ReadText(UserFolder() / Groups[0] / "108.jpg"),
+              ReadText(Data() / Groups[0] / "108.jpg"));
+    EXPECT_EQ(ReadText(mine), row.catalogue + row.appended);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -474,3 +513,250 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EncodingCase> &info) {
         return std::string(info.param.name);
     });
+
+namespace {
+
+std::string Sha256(std::string_view bytes)
+{
+    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
+                                    QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+// A catalogue's lines as the program reads them, in UTF-8 without their line breaks: UTF-16
+// after its byte-order mark, UTF-8 when valid, otherwise Windows-1252 (read as Latin-1: the
+// test's catalogues use none of the characters where the two differ).
+std::vector<std::string> DecodedLines(const std::string &bytes)
+{
+    const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+    QString text;
+    if (bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff")) {
+        text = QStringDecoder(QStringDecoder::Utf16).decode(view);
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text = utf8.decode(view);
+        if (utf8.hasError())
+            text = QString::fromLatin1(view);
+    }
+    std::vector<std::string> lines;
+    for (QString line : text.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            lines.push_back(line.toStdString());
+    }
+    return lines;
+}
+
+// The list of earlier bundled versions as an installation ships it, for the installed library.
+std::string HistoryOf(const fs::path &data)
+{
+    std::string history;
+    for (const auto &entry : fs::recursive_directory_iterator(data)) {
+        const std::string path = fs::relative(entry.path(), data).string();
+        if (!entry.is_regular_file() || path == "bundled-history.sha256")
+            continue;
+        const std::string bytes = ReadText(entry.path());
+        if (entry.path().filename() == "text.txt") {
+            for (const std::string &line : DecodedLines(bytes))
+                history += "line " + Sha256(line) + ' ' + path + '\n';
+        } else {
+            history += "file " + Sha256(bytes) + ' ' + path + '\n';
+        }
+    }
+    return history;
+}
+
+const std::string DangerCatalogue = Groups[0] + "/text.txt";
+// The bundled catalogue of the fixture, and of the next version, which words sign 101 anew.
+const std::string OldCatalogue = "101\tGefahrstelle\r\n102\tKreuzung mit Vorfahrt von rechts\r\n";
+const std::string NewCatalogue =
+    "101\tGef\xe4hrliche Stelle\r\n102\tKreuzung mit Vorfahrt von rechts\r\n";
+
+// Who made the user's folder.
+enum class Origin { PreviousLauncher, ThisLauncher };
+
+void PrintTo(Origin origin, std::ostream *out)
+{
+    *out << (origin == Origin::PreviousLauncher ? "FromPrevious" : "FromThis");
+}
+
+struct UpgradeCase
+{
+    const char *name;
+    // The bundled file that the new version changes, relative to the data folder, and its new
+    // content.
+    std::string file;
+    std::string bundled;
+    // The user's own version of the file, written before the upgrade; none when unchanged.
+    std::optional<std::string> usersCopy;
+    // The user's file afterwards; the new bundled one when not given.
+    std::optional<std::string> expected;
+};
+
+void PrintTo(const UpgradeCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+// The user's folder as the given launcher left it. The previous one noted no hashes: the new
+// installation knows the files of this one from its list of earlier versions.
+void MakeFolderBy(Launcher &launcher, Origin origin)
+{
+    if (origin == Origin::PreviousLauncher) {
+        launcher.MakeFolderOfThePreviousVersion();
+        WriteFile(launcher.Data() / "bundled-history.sha256", HistoryOf(launcher.Data()));
+    } else {
+        ASSERT_EQ(launcher.Run().exitCode, 0);
+    }
+}
+
+class LauncherUpgrade : public Launcher,
+                        public ::testing::WithParamInterface<std::tuple<Origin, UpgradeCase>>
+{};
+
+} // namespace
+
+// A new version's corrected picture, meaning or help document replaces the user's copy that the
+// user left as it was given; what the user changed stays.
+TEST_P(LauncherUpgrade, ReplacesWhatTheUserHasNotChanged)
+{
+    const auto &[origin, row] = GetParam();
+    MakeFolderBy(*this, origin);
+    if (row.usersCopy)
+        WriteFile(UserFolder() / row.file, *row.usersCopy);
+    const std::string otherPicture = ReadText(UserFolder() / Groups[1] / "101.jpg");
+    WriteFile(Data() / row.file, row.bundled);
+
+    const Start start = Run();
+    EXPECT_EQ(start.exitCode, 0) << start.errors;
+    EXPECT_EQ(start.ranIn, UserFolder().string());
+    const std::string updated = ReadText(UserFolder() / row.file);
+    EXPECT_EQ(updated, row.expected.value_or(row.bundled));
+    EXPECT_EQ(ReadText(UserFolder() / Groups[1] / "101.jpg"), otherPicture);
+
+    // The next start finds nothing more to do.
+    EXPECT_EQ(Run().exitCode, 0);
+    EXPECT_EQ(ReadText(UserFolder() / row.file), updated);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherUpgrade,
+    ::testing::Combine(
+        ::testing::Values(Origin::PreviousLauncher, Origin::ThisLauncher),
+        ::testing::Values(
+            UpgradeCase{"Picture", Groups[0] + "/101.jpg", "neu gezeichnet", {}, {}},
+            UpgradeCase{"PictureRedrawnByTheUser", Groups[0] + "/101.jpg", "neu gezeichnet",
+                        "selbst gezeichnet", "selbst gezeichnet"},
+            UpgradeCase{"Meaning", DangerCatalogue, NewCatalogue, {}, {}},
+            UpgradeCase{"MeaningRewrittenByTheUser", DangerCatalogue, NewCatalogue,
+                        "101\tMeine Gefahrstelle\r\n102\tKreuzung mit Vorfahrt von rechts\r\n",
+                        "101\tMeine Gefahrstelle\r\n102\tKreuzung mit Vorfahrt von rechts\r\n"},
+            UpgradeCase{"MeaningDeletedByTheUser", DangerCatalogue, NewCatalogue,
+                        "102\tKreuzung mit Vorfahrt von rechts\r\n",
+                        "102\tKreuzung mit Vorfahrt von rechts\r\n"},
+            UpgradeCase{"OtherMeaningsRewrittenByTheUser", DangerCatalogue, NewCatalogue,
+                        "102\tMeine Kreuzung\r\n101\tGefahrstelle\r\n9999\tMein Zeichen\r\n",
+                        "102\tMeine Kreuzung\r\n101\tGef\xe4hrliche Stelle\r\n9999\tMein "
+                        "Zeichen\r\n"},
+            UpgradeCase{"HelpDocument", "Lotsmar-Hilfe.pdf", "%PDF-1.7 neue Hilfe", {}, {}},
+            UpgradeCase{"HelpDocumentReplacedByTheUser", "Lotsmar-Hilfe.pdf", "%PDF-1.7 neue Hilfe",
+                        "%PDF-1.4 meine Notizen", "%PDF-1.4 meine Notizen"})),
+    [](const ::testing::TestParamInfo<LauncherUpgrade::ParamType> &info) {
+        return std::string(std::get<0>(info.param) == Origin::PreviousLauncher ? "FromPrevious"
+                                                                               : "FromThis") +
+               std::get<1>(info.param).name;
+    });
+
+namespace {
+
+struct LineUpdateCase
+{
+    const char *name;
+    // The user's catalogue: the bundled line of sign 101 and one of the user's own.
+    std::string catalogue;
+    // The same with the new version's line of sign 101.
+    std::string expected;
+};
+
+void PrintTo(const LineUpdateCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class LauncherLineUpdate : public Launcher, public ::testing::WithParamInterface<LineUpdateCase>
+{};
+
+} // namespace
+
+// A corrected line replaces the old one in the encoding, byte-order mark and line breaks of the
+// user's catalogue; an ASCII catalogue takes the bundled encoding.
+TEST_P(LauncherLineUpdate, KeepsTheCataloguesEncodingAndLineBreaks)
+{
+    const LineUpdateCase &row = GetParam();
+    MakeFolderBy(*this, Origin::PreviousLauncher);
+    const fs::path mine = UserFolder() / DangerCatalogue;
+    WriteFile(mine, row.catalogue);
+    WriteFile(Data() / DangerCatalogue, NewCatalogue);
+
+    const Start start = Run();
+    EXPECT_EQ(start.exitCode, 0) << start.errors;
+    EXPECT_EQ(ReadText(mine), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherLineUpdate,
+    ::testing::Values(
+        LineUpdateCase{"Ascii", "101\tGefahrstelle\r\n9999\tMein Zeichen\r\n",
+                       "101\tGef\xe4hrliche Stelle\r\n9999\tMein Zeichen\r\n"},
+        LineUpdateCase{"Windows1252", "9999\tMein \xc4rger\r\n101\tGefahrstelle\r\n",
+                       "9999\tMein \xc4rger\r\n101\tGef\xe4hrliche Stelle\r\n"},
+        LineUpdateCase{"Utf8WithMarkAndLineFeeds",
+                       "\xef\xbb\xbf"
+                       "101\tGefahrstelle\n9999\tMein \xc3\x84rger\n",
+                       "\xef\xbb\xbf"
+                       "101\tGef\xc3\xa4hrliche Stelle\n9999\tMein \xc3\x84rger\n"},
+        LineUpdateCase{"Utf8WithoutFinalBreak", "9999\tMein \xc3\x84rger\r\n101\tGefahrstelle",
+                       "9999\tMein \xc3\x84rger\r\n101\tGef\xc3\xa4hrliche Stelle"},
+        LineUpdateCase{
+            "Utf16LittleEndian",
+            testsupport::Utf16WithMark(u"101\tGefahrstelle\r\n9999\tMein \u00c4rger\r\n"),
+            testsupport::Utf16WithMark(
+                u"101\tGef\u00e4hrliche Stelle\r\n9999\tMein \u00c4rger\r\n")},
+        LineUpdateCase{
+            "Utf16BigEndianWithoutFinalBreak",
+            testsupport::Utf16WithMark(u"9999\tMein \u00c4rger\r\n101\tGefahrstelle", true),
+            testsupport::Utf16WithMark(u"9999\tMein \u00c4rger\r\n101\tGef\u00e4hrliche Stelle",
+                                       true)}),
+    [](const ::testing::TestParamInfo<LineUpdateCase> &info) {
+        return std::string(info.param.name);
+    });
+
+// A catalogue larger than 1 MiB is no bundled one: it is never opened, not for a corrected line
+// nor for a new sign's, and the start says so. The new sign's picture comes all the same.
+TEST_F(Launcher, LeavesACatalogueLargerThanOneMebibyteUnread)
+{
+    MakeFolderOfThePreviousVersion();
+    WriteFile(Data() / "bundled-history.sha256", HistoryOf(Data()));
+    std::string large = OldCatalogue;
+    while (large.size() <= 1024 * 1024)
+        large += "9999\tMein Zeichen\r\n";
+    const fs::path mine = UserFolder() / DangerCatalogue;
+    WriteFile(mine, large);
+    WriteFile(Data() / DangerCatalogue, NewCatalogue);
+    AddBundledSign(Groups[0], "108", "Gef\xe4lle");
+    testsupport::ReadWatch reads;
+    ASSERT_TRUE(reads.watch(mine.parent_path()));
+
+    const Start start = Run();
+    std::set<std::string> opened;
+    reads.collect(opened);
+    EXPECT_EQ(start.exitCode, 0) << start.errors;
+    EXPECT_EQ(opened.count("text.txt"), 0u);
+    EXPECT_NE(start.errors.find(mine.string() + " is larger than 1 MiB"), std::string::npos)
+        << start.errors;
+    EXPECT_EQ(ReadText(mine), large);
+    EXPECT_EQ(ReadText(UserFolder() / Groups[0] / "108.jpg"),
+              ReadText(Data() / Groups[0] / "108.jpg"));
+}

@@ -29,6 +29,14 @@ void WriteText(const std::string &path, std::string_view text)
         throw std::runtime_error("cannot write " + path);
 }
 
+void AppendText(const std::string &path, std::string_view text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(text.data(), std::streamsize(text.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
 std::string ReadText(const std::string &path)
 {
     // Copied through the stream buffer, which turns a read that fails (a folder, for one) into

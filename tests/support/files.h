@@ -10,6 +10,7 @@ namespace testsupport {
 std::vector<unsigned char> ReadBytes(const std::string &path);
 void WriteBytes(const std::string &path, const std::vector<unsigned char> &bytes);
 void WriteText(const std::string &path, std::string_view text);
+void AppendText(const std::string &path, std::string_view text);
 // The file's bytes as text; empty when it cannot be read.
 std::string ReadText(const std::string &path);
 
