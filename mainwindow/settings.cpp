@@ -25,19 +25,22 @@ int TMainForm::minimumOuterHeight() const
     return std::max(galleryRow, answerRows);
 }
 
-// A stored value that is not a number is ignored as if it were missing: the window opens as
-// designed, and the next end of the program writes a good value over it. A stored size is limited
-// before it is applied, so that the whole window shows on the screen, title bar included, and keeps
-// its least height: a value out of range (a huge, a zero or a negative size) is replaced by the
-// limited size at the end.
+// A stored value that is not a number is ignored as if it were missing. Without a stored size
+// the window opens as designed where the screen has room for it, and as large as the screen
+// allows where not. A stored size is limited before it is applied, so that the whole window
+// shows on the screen, title bar included, and keeps its least height: a value out of range (a
+// huge, a zero or a negative size) is replaced by the limited size at the end.
 void TMainForm::ApplySavedSize()
 {
     const QSize available = screen()->availableGeometry().size();
     const auto size = signlib::savedOuterSize(
         platform::GetPrivateProfileString(signlib::SettingsSection, signlib::SizeKey, IniFileName),
         {MinimumOuterWidth, minimumOuterHeight()}, {available.width(), available.height()});
-    if (!size)
+    if (!size) {
+        setOuterWidth(std::min(outerWidth(), available.width()));
+        setOuterHeight(std::min(outerHeight(), available.height()));
         return;
+    }
     setOuterWidth(size->width);
     setOuterHeight(size->height);
 }
