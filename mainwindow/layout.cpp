@@ -1,14 +1,59 @@
 #include "mainwindow/mainform.h"
 
 #include "mainwindow/controls.h"
+#include "mainwindow/quizarea.h"
 #include "platform/updatelock.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
+
 namespace mainwindow {
+
+// The panels of the quiz view move into an area of their own, which scrolls them on a screen
+// too low for the answer list's three rows. Where the window has room, the area shows them
+// exactly as the window itself would.
+void TMainForm::setUpQuizArea()
+{
+    // The list grows and shrinks with the window's height, row for row.
+    m_quizClientHeight =
+        height() - ListBox1->height() + 3 * ListBox1->itemHeight() + 2 * ListBox1->frameWidth();
+    m_quizArea = new QuizArea(this);
+    m_quizArea->setObjectName(QStringLiteral("QuizArea"));
+    m_quizArea->content()->setObjectName(QStringLiteral("QuizAreaContent"));
+    // Where the answer panel lay: in front of the gallery, behind everything else.
+    m_quizArea->stackUnder(ComboBox1);
+    m_quizArea->addPanel(Panel1);
+    m_quizArea->addPanel(Panel2);
+    // An answer chosen by key comes into view as one chosen by the mouse is.
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            m_quizArea->ensureVisible(ListBox1->viewport(),
+                                      ListBox1->visualItemRect(ListBox1->item(row)));
+    });
+    fitQuizArea();
+    fitMinimumHeight();
+}
+
+// Below the group selector and above the status bar; the panels are laid out for a window at
+// least as high as the answer list's three rows need.
+void TMainForm::fitQuizArea()
+{
+    QWidget *content = m_quizArea->content();
+    const QSize oldSize = content->size();
+    m_quizArea->place(ComboBox1->geometry().bottom() + 1, StatusBar1->y(),
+                      std::max(height(), m_quizClientHeight));
+    m_anchors.parentResized(content, oldSize);
+}
+
+void TMainForm::fitMinimumHeight()
+{
+    setMinimumHeight(minimumOuterHeight() - FrameHeight);
+}
 
 void TMainForm::centre(QWidget *control, int offset)
 {

@@ -77,6 +77,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
     m_thumbnailCache.setStore(std::make_shared<gallery::TileStore>());
     initLotsmarResources();
     createControls();
+    setUpQuizArea();
     FormCreate();
 }
 
@@ -410,6 +411,7 @@ void TMainForm::showEvent(QShowEvent *event)
         // Queued: the widgets take the new screen's pixel ratio after the signal.
         connect(windowHandle(), &QWindow::screenChanged, this, &TMainForm::redrawTilesForScreen,
                 Qt::QueuedConnection);
+        connect(windowHandle(), &QWindow::screenChanged, this, &TMainForm::fitMinimumHeight);
     }
     m_shown = true;
     QWidget::showEvent(event);
@@ -423,6 +425,7 @@ void TMainForm::resizeEvent(QResizeEvent *)
     ToolBar1->setGeometry(0, 0, width(), ToolBar1->height());
     StatusBar1->setGeometry(0, height() - StatusBar1->height(), width(), StatusBar1->height());
     m_anchors.parentResized(this, oldSize);
+    fitQuizArea();
     SizeIsMaximized = isMaximized();
     FormResize();
 }

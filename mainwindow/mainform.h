@@ -32,6 +32,7 @@ class AnswerListBox;
 class ImageControl;
 class Label;
 class Panel;
+class QuizArea;
 class ScrollBox;
 class ToolBar;
 class ToolSeparator;
@@ -54,8 +55,11 @@ public:
     int outerHeight() const { return height() + FrameHeight; }
     void setOuterWidth(int outerWidth);
     void setOuterHeight(int outerHeight);
-    // The least outer height that shows the tool bar, the group selector and one gallery row.
+    // The least outer height: the answer list keeps three whole rows where the screen has room
+    // for them, and the gallery shows its first row.
     int minimumOuterHeight() const;
+    // Where the quiz view's panels stand, scrolled when the window is too low for them.
+    QuizArea *quizArea() const { return m_quizArea; }
 
     // True when the start-up found the library incomplete and the program is to end.
     bool startupFailed() const { return m_startupFailed; }
@@ -135,6 +139,9 @@ protected:
 
 private:
     void createControls();
+    void setUpQuizArea();
+    void fitQuizArea();
+    void fitMinimumHeight();
     void redrawTilesForScreen();
     void runFirstPaint();
     bool AppMessage(QObject *receiver, QEvent *event);
@@ -154,6 +161,10 @@ private:
     Anchors m_anchors;
     // The client size the anchored controls were last placed for; at first the designed one.
     QSize m_anchoredSize{753, 674};
+
+    QuizArea *m_quizArea = nullptr;
+    // The client height at which the answer list shows three whole rows.
+    int m_quizClientHeight = 0;
 
     std::vector<gallery::ThumbnailControl *> Thumbnails;
     // Finished tiles of unchanged files, so that a rebuild decodes only what changed, and

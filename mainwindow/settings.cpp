@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace mainwindow {
 
 int TMainForm::minimumOuterHeight() const
@@ -15,23 +17,30 @@ int TMainForm::minimumOuterHeight() const
     // The tool bar, the group selector and one whole row of the gallery above the status bar,
     // with the gaps of the designed window.
     const int belowGallery = height() - ScrollBox1->geometry().bottom() - 1;
-    return ScrollBox1->y() + 2 * ScrollBox1->frameWidth() + gallery::TileMargin +
-           gallery::TileSize + belowGallery + FrameHeight;
+    const int galleryRow = ScrollBox1->y() + 2 * ScrollBox1->frameWidth() + gallery::TileMargin +
+                           gallery::TileSize + belowGallery + FrameHeight;
+    // A lower screen scrolls the quiz view instead.
+    const int answerRows =
+        std::min(m_quizClientHeight + FrameHeight, screen()->availableGeometry().height());
+    return std::max(galleryRow, answerRows);
 }
 
-// A stored value that is not a number is ignored as if it were missing: the window opens as
-// designed, and the next end of the program writes a good value over it. A stored size is
-// limited before it is applied, so that the whole window shows on the screen, title bar
-// included, and shows at least the first row of the gallery: a value out of range (a huge, a
-// zero or a negative size) is replaced by the limited size at the end.
+// A stored value that is not a number is ignored as if it were missing. Without a stored size
+// the window opens as designed where the screen has room for it, and as large as the screen
+// allows where not. A stored size is limited before it is applied, so that the whole window
+// shows on the screen, title bar included, and keeps its least height: a value out of range (a
+// huge, a zero or a negative size) is replaced by the limited size at the end.
 void TMainForm::ApplySavedSize()
 {
     const QSize available = screen()->availableGeometry().size();
     const auto size = signlib::savedOuterSize(
         platform::GetPrivateProfileString(signlib::SettingsSection, signlib::SizeKey, IniFileName),
         {MinimumOuterWidth, minimumOuterHeight()}, {available.width(), available.height()});
-    if (!size)
+    if (!size) {
+        setOuterWidth(std::min(outerWidth(), available.width()));
+        setOuterHeight(std::min(outerHeight(), available.height()));
         return;
+    }
     setOuterWidth(size->width);
     setOuterHeight(size->height);
 }

@@ -29,12 +29,13 @@ struct ControlCase
 const ControlCase FormControls[] = {
     {"Bevel1", "MainForm", {20, 34, 714, 3}, false},
     {"ScrollBox1", "MainForm", {20, 75, 715, 564}, false},
-    {"Panel1", "MainForm", {20, 213, 715, 420}, true},
+    // The quiz view's panels stand in an area whose content has the window's coordinates.
+    {"Panel1", "QuizAreaContent", {20, 213, 715, 420}, true},
     {"Image1", "Panel1", {290, 36, 123, 105}, false},
     // 11 whole rows of 20 inside the list's two-pixel sunken frame.
     {"ListBox1", "Panel1", {8, 196, 700, 224}, false},
     {"ComboBox1", "MainForm", {79, 42, 655, 28}, false},
-    {"Panel2", "MainForm", {20, 74, 716, 135}, true},
+    {"Panel2", "QuizAreaContent", {20, 74, 716, 135}, true},
     {"RichtigImage", "Panel2", {377, 76, 206, 50}, true},
     {"FalschImage", "Panel2", {72, 76, 206, 50}, true},
     {"Memo2", "Panel2", {1, 1, 714, 56}, false},

@@ -72,7 +72,7 @@ TEST(Settings, FirstRunStoresGroupAndSizeInOrder)
 
 // Extents that the screen and the window's layout decide.
 constexpr int Screen = -1;   // the screen's available width or height
-constexpr int Smallest = -2; // the least height that shows the gallery's first row
+constexpr int Smallest = -2; // the least height: three whole rows of the answer list
 
 struct SizeCase
 {
@@ -85,9 +85,9 @@ struct SizeCase
 class SavedSize : public ::testing::TestWithParam<SizeCase>
 {};
 
-// The stored size arrives in the window, limited to the screen and to a height that shows the
-// tool bar, the group selector and one row of the gallery; the window opens wholly on the
-// screen and stores the size it opened with. The rules of the text and the ranges are
+// The stored size arrives in the window, limited to the screen and to a height that keeps three
+// rows of the answer list; the window opens wholly on the screen and stores the size it opened
+// with. The rules of the text and the ranges are
 // signlib's (SavedOuterSize there); these rows are the window's part of them.
 TEST_P(SavedSize, GivesTheWindowItsOuterSizeOnTheScreen)
 {
@@ -103,8 +103,9 @@ TEST_P(SavedSize, GivesTheWindowItsOuterSizeOnTheScreen)
         const QRect available = form.screen()->availableGeometry();
         EXPECT_EQ(form.outerWidth(), c.width == Screen ? available.width() : c.width);
         if (c.height == Smallest) {
+            const mainwindow::AnswerListBox &list = *form.ListBox1;
+            EXPECT_EQ(list.height(), 3 * list.itemHeight() + 2 * list.frameWidth());
             const QRect viewport = form.ScrollBox1->viewport()->rect();
-            EXPECT_EQ(viewport.height(), gallery::TileMargin + gallery::TileSize);
             const gallery::ThumbnailControl *tile = form.thumbnails().front();
             EXPECT_TRUE(viewport.contains(
                 QRect(tile->mapTo(form.ScrollBox1->viewport(), QPoint()), tile->size())));
