@@ -168,10 +168,10 @@ bool LearningRecord::isAvailable() const
     return m_db != nullptr;
 }
 
-std::vector<Entry> LearningRecord::entries()
+std::vector<signlib::RecordedAnswer> LearningRecord::answers()
 {
     flush();
-    std::vector<Entry> result;
+    std::vector<signlib::RecordedAnswer> result;
     if (!m_db)
         return result;
     try {
@@ -179,8 +179,7 @@ std::vector<Entry> LearningRecord::entries()
                                 "SELECT time, grp, sign, right, chosen FROM answers ORDER BY id");
         while (rows.step()) {
             result.push_back({{std::string(rows.bytes(1)), std::string(rows.bytes(2))},
-                              rows.integer(0),
-                              rows.integer(3) != 0,
+                              {rows.integer(0), rows.integer(3) != 0},
                               std::string(rows.bytes(4))});
         }
     } catch (const storage::Error &) {
@@ -189,19 +188,11 @@ std::vector<Entry> LearningRecord::entries()
     return result;
 }
 
-std::vector<signlib::RecordedAnswer> LearningRecord::answers()
-{
-    std::vector<signlib::RecordedAnswer> rows;
-    for (Entry &entry : entries())
-        rows.push_back({std::move(entry.sign), {entry.time, entry.right}});
-    return rows;
-}
-
-void LearningRecord::add(Entry entry)
+void LearningRecord::add(signlib::RecordedAnswer answer)
 {
     {
         const std::lock_guard lock(m_mutex);
-        m_queue.push_back(std::move(entry));
+        m_queue.push_back(std::move(answer));
     }
     m_wake.notify_all();
 }
@@ -249,7 +240,7 @@ void LearningRecord::writeLoop()
         m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
         if (m_queue.empty())
             return;
-        Entry entry = std::move(m_queue.front());
+        signlib::RecordedAnswer entry = std::move(m_queue.front());
         m_queue.pop_front();
         m_writing = true;
         lock.unlock();
@@ -260,10 +251,10 @@ void LearningRecord::writeLoop()
                 storage::Statement insert(*db,
                                           "INSERT INTO answers (time, grp, sign, right, chosen)"
                                           " VALUES (?1, ?2, ?3, ?4, ?5)");
-                insert.bind(1, entry.time);
+                insert.bind(1, entry.answer.time);
                 insert.bindBytes(2, entry.sign.group.data(), entry.sign.group.size());
                 insert.bindBytes(3, entry.sign.number.data(), entry.sign.number.size());
-                insert.bind(4, entry.right ? 1 : 0);
+                insert.bind(4, entry.answer.right ? 1 : 0);
                 insert.bindBytes(5, entry.chosenKey.data(), entry.chosenKey.size());
                 insert.step();
                 transaction.commit();

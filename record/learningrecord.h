@@ -20,18 +20,6 @@ namespace record {
 // The learning record's file, in the folder the program runs in.
 inline constexpr char RecordFileName[] = "Lernstand.sqlite";
 
-// One answer as the record keeps it: the line chosen is kept by its key, so confusions can be
-// shown; a reveal before any judged line has an empty key.
-struct Entry
-{
-    signlib::SignKey sign;
-    signlib::Seconds time = 0;
-    bool right = false;
-    std::string chosenKey;
-
-    bool operator==(const Entry &) const = default;
-};
-
 // The answers given in the program, kept in an SQLite file. Reading happens on the caller's
 // thread; each answer is written in a short transaction of its own on a thread of the record,
 // so that a busy file never holds up the window. Faults never end the program: a file that is
@@ -56,12 +44,10 @@ public:
     const std::string &setAsidePath() const { return m_setAsidePath; }
 
     // Every answer kept, oldest first; what is queued is written first.
-    std::vector<Entry> entries();
-    // The rows as the learning rules take them.
     std::vector<signlib::RecordedAnswer> answers();
 
     // Queues an answer for writing.
-    void add(Entry entry);
+    void add(signlib::RecordedAnswer answer);
     // Waits until every queued answer is written or has failed.
     void flush();
 
@@ -82,7 +68,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::deque<Entry> m_queue;
+    std::deque<signlib::RecordedAnswer> m_queue;
     bool m_writing = false;
     bool m_stop = false;
     std::thread m_writer;

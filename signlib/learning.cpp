@@ -125,6 +125,94 @@ std::optional<Seconds> nextDue(const std::map<SignKey, SignState> &states, Secon
     return next;
 }
 
+GroupProgress groupProgress(const std::map<SignKey, SignState> &states, const GroupListing &group,
+                            Seconds now)
+{
+    GroupProgress progress;
+    for (const std::string &fileName : group.fileNames) {
+        const auto state = states.find({group.folder, signNumberOf(fileName)});
+        switch (standingOf(state == states.end() ? SignState{} : state->second, now)) {
+        case Standing::New:
+            ++progress.newSigns;
+            break;
+        case Standing::Due:
+            ++progress.due;
+            break;
+        case Standing::InProgress:
+            ++progress.inProgress;
+            break;
+        case Standing::Learnt:
+            ++progress.learnt;
+            break;
+        }
+    }
+    return progress;
+}
+
+std::vector<DayCount> answersPerDay(std::span<const RecordedAnswer> rows, Seconds now, int days,
+                                    int utcOffset)
+{
+    std::vector<DayCount> counts;
+    if (days <= 0)
+        return counts;
+    const Seconds first = localMidnightAfter(now, 1 - days, utcOffset);
+    for (int day = 0; day < days; ++day)
+        counts.push_back({localMidnightAfter(first, day, utcOffset), 0, 0});
+    for (const RecordedAnswer &row : rows) {
+        const Seconds time = row.answer.time;
+        if (time < first || time >= localMidnightAfter(now, 1, utcOffset))
+            continue;
+        const Seconds day = floorDiv(time - first, SecondsPerDay);
+        DayCount &count = counts[std::size_t(std::min<Seconds>(day, days - 1))];
+        ++(row.answer.right ? count.right : count.wrong);
+    }
+    return counts;
+}
+
+std::vector<Confusion> mostConfused(std::span<const RecordedAnswer> rows, Seconds since,
+                                    std::size_t count)
+{
+    struct Tally
+    {
+        int wrong = 0;
+        Seconds latest = 0;
+        std::map<std::string, std::pair<int, Seconds>> keys; // how often, latest
+    };
+    std::map<SignKey, Tally> tallies;
+    for (const RecordedAnswer &row : rows) {
+        if (row.answer.right || row.answer.time < since)
+            continue;
+        Tally &tally = tallies[row.sign];
+        ++tally.wrong;
+        tally.latest = std::max(tally.latest, row.answer.time);
+        if (!row.chosenKey.empty()) {
+            auto &key = tally.keys[row.chosenKey];
+            ++key.first;
+            key.second = std::max(key.second, row.answer.time);
+        }
+    }
+    std::vector<std::pair<SignKey, Tally>> sorted(tallies.begin(), tallies.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &left, const auto &right) {
+        return std::tie(left.second.wrong, left.second.latest) >
+               std::tie(right.second.wrong, right.second.latest);
+    });
+    if (sorted.size() > count)
+        sorted.resize(count);
+    std::vector<Confusion> result;
+    for (auto &[sign, tally] : sorted) {
+        std::vector<std::pair<std::string, std::pair<int, Seconds>>> keys(tally.keys.begin(),
+                                                                          tally.keys.end());
+        std::stable_sort(keys.begin(), keys.end(), [](const auto &left, const auto &right) {
+            return left.second > right.second;
+        });
+        Confusion confusion{sign, tally.wrong, {}};
+        for (std::size_t i = 0; i < keys.size() && i < 3; ++i)
+            confusion.takenFor.push_back(keys[i].first);
+        result.push_back(std::move(confusion));
+    }
+    return result;
+}
+
 std::string localDateText(Seconds time, int utcOffset)
 {
     using namespace std::chrono;

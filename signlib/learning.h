@@ -69,11 +69,15 @@ struct SignKey
     auto operator<=>(const SignKey &) const = default;
 };
 
-// One row of the learning record.
+// One row of the learning record. The line chosen is kept by its key, so confusions can be
+// shown; a reveal before any judged line has none.
 struct RecordedAnswer
 {
     SignKey sign;
     Answer answer;
+    std::string chosenKey = {};
+
+    bool operator==(const RecordedAnswer &) const = default;
 };
 
 // The state of every sign the rows name, the rows taken in the order given.
@@ -111,6 +115,53 @@ std::vector<DueSign> dueList(const std::map<SignKey, SignState> &states,
 
 // The earliest time a sign of states that is not due at now becomes due; none when none waits.
 std::optional<Seconds> nextDue(const std::map<SignKey, SignState> &states, Seconds now);
+
+// How many signs of a group stand where.
+struct GroupProgress
+{
+    int newSigns = 0;
+    int due = 0;
+    int inProgress = 0;
+    int learnt = 0;
+
+    bool operator==(const GroupProgress &) const = default;
+};
+
+GroupProgress groupProgress(const std::map<SignKey, SignState> &states, const GroupListing &group,
+                            Seconds now);
+
+// The answers given on one local day.
+struct DayCount
+{
+    // Local midnight that starts the day, as a UTC time.
+    Seconds day = 0;
+    int right = 0;
+    int wrong = 0;
+
+    bool operator==(const DayCount &) const = default;
+};
+
+// Every one of the last days local days up to now's, oldest first, with the answers given on
+// it.
+std::vector<DayCount> answersPerDay(std::span<const RecordedAnswer> rows, Seconds now, int days,
+                                    int utcOffset);
+
+// A sign answered wrong, how often, and the keys of the lines it was taken for, most often
+// first.
+struct Confusion
+{
+    SignKey sign;
+    int wrong = 0;
+    std::vector<std::string> takenFor;
+
+    bool operator==(const Confusion &) const = default;
+};
+
+// The count signs answered wrong most often from since on, most first, then by the latest wrong
+// answer; each with at most three keys it was taken for. A reveal counts as wrong but names no
+// key.
+std::vector<Confusion> mostConfused(std::span<const RecordedAnswer> rows, Seconds since,
+                                    std::size_t count);
 
 // "17.12.2026": the local date of a time.
 std::string localDateText(Seconds time, int utcOffset);

@@ -23,15 +23,17 @@
 
 namespace {
 
-using record::Entry;
 using record::LearningRecord;
 using testsupport::RowName;
 using testsupport::TempDir;
 
+using Entry = signlib::RecordedAnswer;
+
+// An answer to a danger sign; a wrong one took the line of 102.
 Entry entry(const std::string &number, bool right, signlib::Seconds time = 1'765'000'000)
 {
     return {
-        {"Allgemeine und Besondere Gefahrzeichen", number}, time, right, right ? number : "102"};
+        {"Allgemeine und Besondere Gefahrzeichen", number}, {time, right}, right ? number : "102"};
 }
 
 std::string today()
@@ -59,23 +61,19 @@ TEST(LearningRecord, KeepsEveryAnswerAcrossOpeningsInTheirOrder)
     const std::vector<Entry> given = {
         entry("101", false),
         entry("101", true, 1'765'100'000),
-        {{"Zusatzzeichen \xE4", "1000-10"}, 1'765'200'000, true, "1000-10"},
-        {{"Vorschriftzeichen", "205"}, 1'765'300'000, false, ""}};
+        {{"Zusatzzeichen \xE4", "1000-10"}, {1'765'200'000, true}, "1000-10"},
+        {{"Vorschriftzeichen", "205"}, {1'765'300'000, false}, ""}};
     {
         LearningRecord record(path);
         ASSERT_TRUE(record.isAvailable());
         EXPECT_TRUE(record.setAsidePath().empty());
         for (const Entry &answer : given)
             record.add(answer);
-        EXPECT_EQ(record.entries(), given);
+        EXPECT_EQ(record.answers(), given);
     }
     LearningRecord reopened(path);
-    EXPECT_EQ(reopened.entries(), given);
+    EXPECT_EQ(reopened.answers(), given);
     EXPECT_TRUE(reopened.setAsidePath().empty());
-    const auto rows = reopened.answers();
-    ASSERT_EQ(rows.size(), given.size());
-    EXPECT_EQ(rows[1].sign, given[1].sign);
-    EXPECT_EQ(rows[1].answer, (signlib::Answer{1'765'100'000, true}));
 }
 
 // Puts something at the record's path that is no record of ours.
@@ -131,9 +129,9 @@ TEST_P(UnusableRecordFile, IsSetAsideUnchangedAndANewRecordStarts)
     if (!wasFolder) {
         EXPECT_EQ(testsupport::ReadBytes(aside), before);
     }
-    EXPECT_TRUE(record.entries().empty());
+    EXPECT_TRUE(record.answers().empty());
     record.add(entry("101", true));
-    EXPECT_EQ(record.entries(), std::vector<Entry>{entry("101", true)});
+    EXPECT_EQ(record.answers(), std::vector<Entry>{entry("101", true)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,7 +175,7 @@ TEST(LearningRecord, AFolderThatCannotBeWrittenKeepsNothingAndSaysSoOnce)
         record.add(entry("101", true));
         record.add(entry("102", false));
         record.flush();
-        EXPECT_TRUE(record.entries().empty());
+        EXPECT_TRUE(record.answers().empty());
     }
     EXPECT_EQ(told, 1);
 }
@@ -219,7 +217,7 @@ TEST(LearningRecord, TwoProgramsAnsweringAtOnceKeepBothRecords)
         other.join();
     }
     LearningRecord reopened(path);
-    const std::vector<Entry> kept = reopened.entries();
+    const std::vector<Entry> kept = reopened.answers();
     EXPECT_EQ(kept.size(), std::size_t(2 * Each));
     // Each program's answers in the order it gave them.
     int nextA = 0;
@@ -262,7 +260,7 @@ TEST(LearningRecord, AProgramKilledWhileWritingLeavesEveryCommittedAnswer)
     LearningRecord reopened(path);
     EXPECT_TRUE(reopened.isAvailable());
     EXPECT_TRUE(reopened.setAsidePath().empty());
-    const std::vector<Entry> kept = reopened.entries();
+    const std::vector<Entry> kept = reopened.answers();
     ASSERT_GE(kept.size(), std::size_t(committed));
     for (std::size_t i = 0; i < kept.size(); ++i)
         EXPECT_EQ(kept[i].sign.number, std::to_string(i));
@@ -277,12 +275,12 @@ TEST(LearningRecord, StartingANewRecordKeepsTheOldOneAside)
     const std::string aside = record.startNew();
     EXPECT_EQ(aside, path + ".defekt-" + today());
     EXPECT_TRUE(record.isAvailable());
-    EXPECT_TRUE(record.entries().empty());
+    EXPECT_TRUE(record.answers().empty());
     record.add(entry("102", true));
-    EXPECT_EQ(record.entries(), std::vector<Entry>{entry("102", true)});
+    EXPECT_EQ(record.answers(), std::vector<Entry>{entry("102", true)});
 
     LearningRecord old(aside);
-    EXPECT_EQ(old.entries(), std::vector<Entry>{entry("101", false)});
+    EXPECT_EQ(old.answers(), std::vector<Entry>{entry("101", false)});
 }
 
 } // namespace

@@ -260,3 +260,73 @@ INSTANTIATE_TEST_SUITE_P(
     RowName<HintRow>);
 
 } // namespace
+
+namespace {
+
+signlib::RecordedAnswer row(const std::string &number, Answer answer, std::string chosen = {})
+{
+    return {{"Gefahr", number}, answer, std::move(chosen)};
+}
+
+TEST(LearningFigures, CountTheGroupsSignsByStanding)
+{
+    const std::vector<signlib::RecordedAnswer> rows = {
+        row("101", wrong(at(12, 17))),
+        row("102", right(at(12, 17))),
+        row("103", right(at(12, 10))),
+        // A sign of another group with the same number counts there only.
+        {{"Neu", "104"}, right(at(12, 17)), ""},
+        // No picture: in no count.
+        row("999", wrong(at(12, 17))),
+    };
+    const auto states = signlib::signStates(rows, Cet);
+    const signlib::GroupListing group{"Gefahr", {"101.jpg", "102.jpg", "103.jpg", "104.jpg"}};
+    EXPECT_EQ(signlib::groupProgress(states, group, at(12, 17, 20)),
+              (signlib::GroupProgress{1, 2, 1, 0}));
+
+    const auto learnt = signlib::signStates(
+        std::vector<signlib::RecordedAnswer>{
+            row("101", right(at(1, 5))), row("101", right(at(1, 6))), row("101", right(at(1, 9))),
+            row("101", right(at(1, 16))), row("101", right(at(2, 6)))},
+        Cet);
+    EXPECT_EQ(signlib::groupProgress(learnt, group, at(2, 7)),
+              (signlib::GroupProgress{3, 0, 0, 1}));
+}
+
+TEST(LearningFigures, AnswersPerLocalDayOverTheLastDays)
+{
+    const std::vector<signlib::RecordedAnswer> rows = {
+        row("101", right(at(12, 10))),        // before the three days
+        row("101", wrong(at(12, 15, 0, 10))), // just after local midnight
+        row("102", right(at(12, 15, 23, 50))), row("103", wrong(at(12, 17, 8))),
+        row("104", wrong(at(12, 17, 19))),     row("105", right(at(12, 18, 9))), // after now's day
+    };
+    const std::vector<signlib::DayCount> expected = {
+        {at(12, 15, 0), 1, 1},
+        {at(12, 16, 0), 0, 0},
+        {at(12, 17, 0), 0, 2},
+    };
+    EXPECT_EQ(signlib::answersPerDay(rows, at(12, 17, 20), 3, Cet), expected);
+}
+
+TEST(LearningFigures, MostConfusedSignsWithWhatTheyWereTakenFor)
+{
+    const std::vector<signlib::RecordedAnswer> rows = {
+        row("101", wrong(at(11, 1)), "102"), // too long ago
+        row("101", wrong(at(12, 10)), "102"), row("101", wrong(at(12, 11)), "103"),
+        row("101", wrong(at(12, 12)), "103"), row("101", right(at(12, 13)), "101"),
+        row("101", wrong(at(12, 14)), ""), // revealed: counts, names no key
+        row("102", wrong(at(12, 15)), "101"), row("102", wrong(at(12, 16)), "101"),
+        row("103", wrong(at(12, 12)), "101"), row("103", wrong(at(12, 13)), "104"),
+        row("104", wrong(at(12, 16)), "101"),
+    };
+    const std::vector<signlib::Confusion> expected = {
+        {{"Gefahr", "101"}, 4, {"103", "102"}},
+        // Two each: the later wrong answer first.
+        {{"Gefahr", "102"}, 2, {"101"}},
+        {{"Gefahr", "103"}, 2, {"104", "101"}},
+    };
+    EXPECT_EQ(signlib::mostConfused(rows, at(11, 17), 3), expected);
+}
+
+} // namespace
