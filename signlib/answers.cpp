@@ -170,13 +170,19 @@ AnswerListResult SignLibrary::BuildAnswerList(const std::string &picturePath)
     std::erase_if(result.lines, [](const std::string &line) { return IsBlank(line); });
     CorrectAnswerLine = std::move(correctLine);
 
-    SignNumber = CurrentPictureName;
-    const std::size_t jpg = lowerAsciiLetters(CurrentPictureName).find(".jpg");
-    if (jpg != std::string::npos)
-        SignNumber.erase(jpg, 4);
+    SignNumber = signNumberOf(CurrentPictureName);
 
     result.question = "Was bedeutet dieses Schild (Zeichen " + SignNumber + ") ?";
     return result;
+}
+
+std::string signNumberOf(std::string_view pictureName)
+{
+    std::string number(pictureName);
+    const std::size_t jpg = lowerAsciiLetters(number).find(".jpg");
+    if (jpg != std::string::npos)
+        number.erase(jpg, 4);
+    return number;
 }
 
 AnswerVerdict SignLibrary::JudgeAnswerLine(const std::string &line) const

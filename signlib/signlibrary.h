@@ -117,6 +117,10 @@ private:
 // a line (LF CR is two breaks); a final break starts no line; each line is cut to 4096 bytes.
 std::vector<std::string> splitCatalogueLines(std::string_view text);
 
+// The sign number a picture's file name gives: the name without its first ".jpg", found
+// regardless of letter case: "101-10.JPG" -> "101-10", "a.jpg.jpg" -> "a.jpg".
+std::string signNumberOf(std::string_view pictureName);
+
 // The message for a missing folder or file, as the information box shows it.
 std::string missingFolderMessage(const std::string &folder);
 std::string missingFileMessage(const std::string &file);

@@ -1,0 +1,277 @@
+#include "record/learningrecord.h"
+
+#include "storage/database.h"
+
+#include <cerrno>
+#include <ctime>
+#include <utility>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace record {
+
+namespace {
+
+// Marks a file as this program's learning record ("Lern"): a file without it is not ours and is
+// never changed.
+constexpr std::int64_t ApplicationId = 0x4C65726E;
+constexpr int SchemaVersion = 1;
+// Another copy of the program may be writing; an answer waits for it that long.
+constexpr int BusyMs = 5000;
+
+const char *const CreateTable = "CREATE TABLE answers ("
+                                " id INTEGER PRIMARY KEY,"
+                                " time INTEGER NOT NULL,"
+                                " grp BLOB NOT NULL,"
+                                " sign BLOB NOT NULL,"
+                                " right INTEGER NOT NULL,"
+                                " chosen BLOB NOT NULL)";
+
+std::string todayText()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+bool isLink(const std::string &path)
+{
+    struct stat info
+    {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool isOtherThanAFile(const std::string &path)
+{
+    struct stat info
+    {};
+    return ::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode);
+}
+
+// Moves from to to unless something is there; false when it is.
+bool renameWithoutReplacing(const std::string &from, const std::string &to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a second name and the first one gone.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+// Lays out a new file, or checks that an existing one is ours. Throws storage::Error with a
+// corrupt code for a file that is damaged or not ours.
+void layOut(storage::Database &db)
+{
+    const bool empty = db.integer("PRAGMA page_count") == 0;
+    if (empty) {
+        storage::Transaction transaction(db, storage::Transaction::Mode::Immediate);
+        db.exec(CreateTable);
+        db.exec(("PRAGMA application_id = " + std::to_string(ApplicationId)).c_str());
+        db.exec(("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
+        transaction.commit();
+        return;
+    }
+    storage::Statement check(db, "PRAGMA quick_check");
+    const bool sound = check.step() && check.text(0) == "ok";
+    if (!sound || db.integer("PRAGMA application_id") != ApplicationId ||
+        db.integer("PRAGMA user_version") != SchemaVersion ||
+        db.integer("SELECT count(*) FROM sqlite_schema WHERE name = 'answers'") != 1)
+        throw storage::Error{SQLITE_NOTADB};
+}
+
+} // namespace
+
+std::string setAsideName(const std::string &path, const std::string &date)
+{
+    return path + ".defekt-" + date;
+}
+
+std::string setAside(const std::string &path, const std::string &date)
+{
+    const std::string base = setAsideName(path, date);
+    for (int number = 1; number < 1000; ++number) {
+        const std::string name = number == 1 ? base : base + "-" + std::to_string(number);
+        struct stat info
+        {};
+        if (::lstat(name.c_str(), &info) == 0 || ::lstat((name + "-wal").c_str(), &info) == 0)
+            continue;
+        if (!renameWithoutReplacing(path, name)) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        // A journal left beside the file belongs to it, never to the new record.
+        renameWithoutReplacing(path + "-wal", name + "-wal");
+        ::unlink((path + "-shm").c_str());
+        return name;
+    }
+    return {};
+}
+
+LearningRecord::LearningRecord(std::string path, WriteFailed writeFailed)
+    : m_path(std::move(path)), m_writeFailed(std::move(writeFailed))
+{
+    open();
+    m_writer = std::thread([this] { writeLoop(); });
+}
+
+LearningRecord::~LearningRecord()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_writer.join();
+}
+
+void LearningRecord::open()
+{
+    m_db.reset();
+    // A link may point anywhere, at another program's database too: never followed.
+    if (isLink(m_path))
+        return;
+    if (isOtherThanAFile(m_path))
+        m_setAsidePath = setAside(m_path, todayText());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            auto db =
+                std::make_unique<storage::Database>(m_path, storage::Database::OpenMode::Create);
+            db->setBusyTimeout(BusyMs);
+            layOut(*db);
+            db->useWriteAheadLog();
+            m_db = std::move(db);
+            return;
+        } catch (const storage::Error &error) {
+            if (!error.isCorrupt() || attempt > 0)
+                return;
+        }
+        m_setAsidePath = setAside(m_path, todayText());
+        if (m_setAsidePath.empty())
+            return;
+    }
+}
+
+bool LearningRecord::isAvailable() const
+{
+    return m_db != nullptr;
+}
+
+std::vector<signlib::RecordedAnswer> LearningRecord::answers()
+{
+    flush();
+    std::vector<signlib::RecordedAnswer> result;
+    if (!m_db)
+        return result;
+    try {
+        storage::Statement rows(*m_db,
+                                "SELECT time, grp, sign, right, chosen FROM answers ORDER BY id");
+        while (rows.step()) {
+            result.push_back({{std::string(rows.bytes(1)), std::string(rows.bytes(2))},
+                              {rows.integer(0), rows.integer(3) != 0},
+                              std::string(rows.bytes(4))});
+        }
+    } catch (const storage::Error &) {
+        // What was read stays; a record that cannot be read shows less, never stops the program.
+    }
+    return result;
+}
+
+void LearningRecord::add(signlib::RecordedAnswer answer)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(answer));
+    }
+    m_wake.notify_all();
+}
+
+void LearningRecord::flush()
+{
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_queue.empty() && !m_writing; });
+}
+
+std::string LearningRecord::startNew()
+{
+    flush();
+    {
+        // Both connections close before the file moves.
+        std::unique_lock lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_writer.join();
+    m_db.reset();
+    std::string aside = isLink(m_path) ? std::string() : setAside(m_path, todayText());
+    m_setAsidePath.clear();
+    m_stop = false;
+    m_failureTold = false;
+    open();
+    m_writer = std::thread([this] { writeLoop(); });
+    return aside;
+}
+
+void LearningRecord::writeLoop()
+{
+    // The writer's own connection: a connection serves one thread at a time.
+    std::unique_ptr<storage::Database> db;
+    if (isAvailable()) {
+        try {
+            db = std::make_unique<storage::Database>(m_path, storage::Database::OpenMode::Existing);
+            db->setBusyTimeout(BusyMs);
+        } catch (const storage::Error &) {
+            db.reset();
+        }
+    }
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        if (m_queue.empty())
+            return;
+        signlib::RecordedAnswer entry = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_writing = true;
+        lock.unlock();
+        bool written = false;
+        if (db) {
+            try {
+                storage::Transaction transaction(*db, storage::Transaction::Mode::Immediate);
+                storage::Statement insert(*db,
+                                          "INSERT INTO answers (time, grp, sign, right, chosen)"
+                                          " VALUES (?1, ?2, ?3, ?4, ?5)");
+                insert.bind(1, entry.answer.time);
+                insert.bindBytes(2, entry.sign.group.data(), entry.sign.group.size());
+                insert.bindBytes(3, entry.sign.number.data(), entry.sign.number.size());
+                insert.bind(4, entry.answer.right ? 1 : 0);
+                insert.bindBytes(5, entry.chosenKey.data(), entry.chosenKey.size());
+                insert.step();
+                transaction.commit();
+                written = true;
+            } catch (const storage::Error &) {
+            }
+        }
+        if (!written && !m_failureTold) {
+            m_failureTold = true;
+            if (m_writeFailed)
+                m_writeFailed();
+        }
+        lock.lock();
+        m_writing = false;
+        if (m_queue.empty())
+            m_idle.notify_all();
+    }
+}
+
+} // namespace record

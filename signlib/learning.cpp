@@ -1,0 +1,241 @@
+#include "signlib/learning.h"
+
+#include "signlib/nameorder.h"
+#include "signlib/signlibrary.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <tuple>
+
+namespace signlib {
+
+namespace {
+
+constexpr Seconds SecondsPerDay = 24 * 60 * 60;
+
+// The days waited in boxes 1 to TopBox; box 1 is due at once.
+constexpr int BoxDays[TopBox] = {0, 1, 3, 7, 21};
+constexpr int LearntDays = 60;
+
+// Division rounding toward minus infinity, so times before the epoch fall on the right day.
+Seconds floorDiv(Seconds value, Seconds divisor)
+{
+    Seconds quotient = value / divisor;
+    if (value % divisor != 0 && (value < 0) != (divisor < 0))
+        --quotient;
+    return quotient;
+}
+
+} // namespace
+
+int daysInBox(int box, bool learnt)
+{
+    if (learnt)
+        return LearntDays;
+    return BoxDays[std::clamp(box, 1, TopBox) - 1];
+}
+
+Seconds localMidnightAfter(Seconds time, int days, int utcOffset)
+{
+    const Seconds localDay = floorDiv(time + utcOffset, SecondsPerDay);
+    return (localDay + days) * SecondsPerDay - utcOffset;
+}
+
+SignState afterAnswer(const SignState &state, const Answer &answer, int utcOffset)
+{
+    SignState next = state;
+    next.lastTime = answer.time;
+    next.lastRight = answer.right;
+    if (!answer.right) {
+        next.box = 1;
+        next.learnt = false;
+    } else if (!state.answered()) {
+        next.box = FirstRightBox;
+    } else if (state.isDue(answer.time)) {
+        if (state.box == TopBox)
+            next.learnt = true;
+        else
+            next.box = state.box + 1;
+    } else {
+        return next; // right, but not due yet: the box and the due time stay
+    }
+    next.due = localMidnightAfter(answer.time, daysInBox(next.box, next.learnt), utcOffset);
+    return next;
+}
+
+SignState signState(std::span<const Answer> answers, int utcOffset)
+{
+    SignState state;
+    for (const Answer &answer : answers)
+        state = afterAnswer(state, answer, utcOffset);
+    return state;
+}
+
+std::map<SignKey, SignState> signStates(std::span<const RecordedAnswer> rows, int utcOffset)
+{
+    std::map<SignKey, SignState> states;
+    for (const RecordedAnswer &row : rows) {
+        SignState &state = states[row.sign];
+        state = afterAnswer(state, row.answer, utcOffset);
+    }
+    return states;
+}
+
+Standing standingOf(const SignState &state, Seconds now)
+{
+    if (!state.answered())
+        return Standing::New;
+    if (state.isDue(now))
+        return Standing::Due;
+    return state.learnt ? Standing::Learnt : Standing::InProgress;
+}
+
+void sortDueList(std::vector<DueSign> &signs)
+{
+    std::stable_sort(signs.begin(), signs.end(), [](const DueSign &left, const DueSign &right) {
+        if (std::tie(left.due, left.group) != std::tie(right.due, right.group))
+            return std::tie(left.due, left.group) < std::tie(right.due, right.group);
+        return nameLess(left.fileName, right.fileName);
+    });
+}
+
+std::vector<DueSign> dueList(const std::map<SignKey, SignState> &states,
+                             std::span<const GroupListing> groups, Seconds now)
+{
+    std::vector<DueSign> due;
+    for (std::size_t group = 0; group < groups.size(); ++group) {
+        for (const std::string &fileName : groups[group].fileNames) {
+            const auto state = states.find({groups[group].folder, signNumberOf(fileName)});
+            if (state != states.end() && state->second.isDue(now))
+                due.push_back({state->second.due, int(group), fileName});
+        }
+    }
+    sortDueList(due);
+    return due;
+}
+
+std::optional<Seconds> nextDue(const std::map<SignKey, SignState> &states, Seconds now)
+{
+    std::optional<Seconds> next;
+    for (const auto &[sign, state] : states) {
+        if (state.answered() && !state.isDue(now) && (!next || state.due < *next))
+            next = state.due;
+    }
+    return next;
+}
+
+GroupProgress groupProgress(const std::map<SignKey, SignState> &states, const GroupListing &group,
+                            Seconds now)
+{
+    GroupProgress progress;
+    for (const std::string &fileName : group.fileNames) {
+        const auto state = states.find({group.folder, signNumberOf(fileName)});
+        switch (standingOf(state == states.end() ? SignState{} : state->second, now)) {
+        case Standing::New:
+            ++progress.newSigns;
+            break;
+        case Standing::Due:
+            ++progress.due;
+            break;
+        case Standing::InProgress:
+            ++progress.inProgress;
+            break;
+        case Standing::Learnt:
+            ++progress.learnt;
+            break;
+        }
+    }
+    return progress;
+}
+
+std::vector<DayCount> answersPerDay(std::span<const RecordedAnswer> rows, Seconds now, int days,
+                                    int utcOffset)
+{
+    std::vector<DayCount> counts;
+    if (days <= 0)
+        return counts;
+    const Seconds first = localMidnightAfter(now, 1 - days, utcOffset);
+    for (int day = 0; day < days; ++day)
+        counts.push_back({localMidnightAfter(first, day, utcOffset), 0, 0});
+    for (const RecordedAnswer &row : rows) {
+        const Seconds time = row.answer.time;
+        if (time < first || time >= localMidnightAfter(now, 1, utcOffset))
+            continue;
+        const Seconds day = floorDiv(time - first, SecondsPerDay);
+        DayCount &count = counts[std::size_t(std::min<Seconds>(day, days - 1))];
+        ++(row.answer.right ? count.right : count.wrong);
+    }
+    return counts;
+}
+
+std::vector<Confusion> mostConfused(std::span<const RecordedAnswer> rows, Seconds since,
+                                    std::size_t count)
+{
+    struct Tally
+    {
+        int wrong = 0;
+        Seconds latest = 0;
+        std::map<std::string, std::pair<int, Seconds>> keys; // how often, latest
+    };
+    std::map<SignKey, Tally> tallies;
+    for (const RecordedAnswer &row : rows) {
+        if (row.answer.right || row.answer.time < since)
+            continue;
+        Tally &tally = tallies[row.sign];
+        ++tally.wrong;
+        tally.latest = std::max(tally.latest, row.answer.time);
+        if (!row.chosenKey.empty()) {
+            auto &key = tally.keys[row.chosenKey];
+            ++key.first;
+            key.second = std::max(key.second, row.answer.time);
+        }
+    }
+    std::vector<std::pair<SignKey, Tally>> sorted(tallies.begin(), tallies.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &left, const auto &right) {
+        return std::tie(left.second.wrong, left.second.latest) >
+               std::tie(right.second.wrong, right.second.latest);
+    });
+    if (sorted.size() > count)
+        sorted.resize(count);
+    std::vector<Confusion> result;
+    for (auto &[sign, tally] : sorted) {
+        std::vector<std::pair<std::string, std::pair<int, Seconds>>> keys(tally.keys.begin(),
+                                                                          tally.keys.end());
+        std::stable_sort(keys.begin(), keys.end(), [](const auto &left, const auto &right) {
+            return left.second > right.second;
+        });
+        Confusion confusion{sign, tally.wrong, {}};
+        for (std::size_t i = 0; i < keys.size() && i < 3; ++i)
+            confusion.takenFor.push_back(keys[i].first);
+        result.push_back(std::move(confusion));
+    }
+    return result;
+}
+
+std::string localDateText(Seconds time, int utcOffset)
+{
+    using namespace std::chrono;
+    const sys_days day{days{floorDiv(time + utcOffset, SecondsPerDay)}};
+    const year_month_day date{day};
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u.%02u.%04d", unsigned(date.day()), unsigned(date.month()),
+                  int(date.year()));
+    return text;
+}
+
+std::string learningHint(const SignState &state, Seconds now, int utcOffset)
+{
+    if (!state.answered())
+        return {};
+    const std::string due = state.isDue(now)
+                                ? std::string("fällig")
+                                : "wieder fällig am " + localDateText(state.due, utcOffset);
+    if (state.learnt)
+        return "Gelernt – " + due;
+    return std::string(state.lastRight ? "Richtig" : "Falsch") + " am " +
+           localDateText(state.lastTime, utcOffset) + " – Stufe " + std::to_string(state.box) +
+           " von " + std::to_string(TopBox) + ", " + due;
+}
+
+} // namespace signlib

@@ -1,0 +1,174 @@
+#pragma once
+
+// The learning rules: Leitner boxes, the days until a sign is due again, and the order in which
+// due signs are asked. Times are seconds since the epoch in UTC; days are calendar days in the
+// learner's local time, given as an offset from UTC in seconds.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace signlib {
+
+using Seconds = std::int64_t;
+
+// The box a sign answered right for the first time goes to, and the last one.
+inline constexpr int FirstRightBox = 2;
+inline constexpr int TopBox = 5;
+
+// One answer to a sign's question: when it was given and whether it was right. Pressing the
+// reveal before judging any line counts as a wrong answer.
+struct Answer
+{
+    Seconds time = 0;
+    bool right = false;
+
+    bool operator==(const Answer &) const = default;
+};
+
+// What a sign's answers make of it. A sign never answered has box 0.
+struct SignState
+{
+    int box = 0;
+    // Answered right while due in the top box: due again only after a long pause.
+    bool learnt = false;
+    // From this time on the sign is due.
+    Seconds due = 0;
+    Seconds lastTime = 0;
+    bool lastRight = false;
+
+    bool answered() const { return box > 0; }
+    bool isDue(Seconds now) const { return answered() && now >= due; }
+    bool operator==(const SignState &) const = default;
+};
+
+// The state after a sign's answers, taken in the order given (the order they were given in). A
+// right answer moves a due sign one box up, and a due sign in the top box to learnt; a right
+// answer on a sign not yet due changes nothing; a wrong answer always sends it to box 1.
+SignState signState(std::span<const Answer> answers, int utcOffset);
+
+// The state after one more answer.
+SignState afterAnswer(const SignState &state, const Answer &answer, int utcOffset);
+
+// Local midnight of the day the given time falls on, plus days, as a UTC time.
+Seconds localMidnightAfter(Seconds time, int days, int utcOffset);
+
+// The days a sign waits in a box (1 to TopBox) before it is due again, or once learnt.
+int daysInBox(int box, bool learnt);
+
+// A sign is its group's folder name and its number: the same number in two groups is two signs,
+// and a new sign or group shifts no other.
+struct SignKey
+{
+    std::string group;
+    std::string number;
+
+    auto operator<=>(const SignKey &) const = default;
+};
+
+// One row of the learning record. The line chosen is kept by its key, so confusions can be
+// shown; a reveal before any judged line has none.
+struct RecordedAnswer
+{
+    SignKey sign;
+    Answer answer;
+    std::string chosenKey = {};
+
+    bool operator==(const RecordedAnswer &) const = default;
+};
+
+// The state of every sign the rows name, the rows taken in the order given.
+std::map<SignKey, SignState> signStates(std::span<const RecordedAnswer> rows, int utcOffset);
+
+// The learner's view of a sign: never answered, due now, answered and waiting, learnt.
+enum class Standing { New, Due, InProgress, Learnt };
+Standing standingOf(const SignState &state, Seconds now);
+
+// A due sign as the due list holds it: the group's place in the group list and its picture's
+// file name as the group's folder lists it.
+struct DueSign
+{
+    Seconds due = 0;
+    int group = 0;
+    std::string fileName;
+
+    bool operator==(const DueSign &) const = default;
+};
+
+// The due list's order: most overdue first, then by group, then in the folder listing's order.
+void sortDueList(std::vector<DueSign> &signs);
+
+// A group as its folder lists its pictures.
+struct GroupListing
+{
+    std::string folder;
+    std::vector<std::string> fileNames;
+};
+
+// The signs of the listed groups that are due at now, in the due list's order; the group of a
+// DueSign is its place in groups. Signs with rows but no picture are in no listing, so in no list.
+std::vector<DueSign> dueList(const std::map<SignKey, SignState> &states,
+                             std::span<const GroupListing> groups, Seconds now);
+
+// The earliest time a sign of states that is not due at now becomes due; none when none waits.
+std::optional<Seconds> nextDue(const std::map<SignKey, SignState> &states, Seconds now);
+
+// How many signs of a group stand where.
+struct GroupProgress
+{
+    int newSigns = 0;
+    int due = 0;
+    int inProgress = 0;
+    int learnt = 0;
+
+    bool operator==(const GroupProgress &) const = default;
+};
+
+GroupProgress groupProgress(const std::map<SignKey, SignState> &states, const GroupListing &group,
+                            Seconds now);
+
+// The answers given on one local day.
+struct DayCount
+{
+    // Local midnight that starts the day, as a UTC time.
+    Seconds day = 0;
+    int right = 0;
+    int wrong = 0;
+
+    bool operator==(const DayCount &) const = default;
+};
+
+// Every one of the last days local days up to now's, oldest first, with the answers given on
+// it.
+std::vector<DayCount> answersPerDay(std::span<const RecordedAnswer> rows, Seconds now, int days,
+                                    int utcOffset);
+
+// A sign answered wrong, how often, and the keys of the lines it was taken for, most often
+// first.
+struct Confusion
+{
+    SignKey sign;
+    int wrong = 0;
+    std::vector<std::string> takenFor;
+
+    bool operator==(const Confusion &) const = default;
+};
+
+// The count signs answered wrong most often from since on, most first, then by the latest wrong
+// answer; each with at most three keys it was taken for. A reveal counts as wrong but names no
+// key.
+std::vector<Confusion> mostConfused(std::span<const RecordedAnswer> rows, Seconds since,
+                                    std::size_t count);
+
+// "17.12.2026": the local date of a time.
+std::string localDateText(Seconds time, int utcOffset);
+
+// The hint of an answered sign, UTF-8: "Richtig am 17.12.2026 – Stufe 3 von 5, wieder fällig am
+// 20.12.2026", "Falsch am 17.12.2026 – Stufe 1 von 5, fällig", "Gelernt – wieder fällig am
+// 15.02.2027"; empty for a sign never answered.
+std::string learningHint(const SignState &state, Seconds now, int utcOffset);
+
+} // namespace signlib

@@ -1,0 +1,286 @@
+// The learning record: answers kept across openings, files that are no record of ours set aside
+// and never overwritten, a folder that cannot be written, two writers, a writer killed.
+#include "record/learningrecord.h"
+
+#include "storage/database.h"
+#include "support/files.h"
+#include "support/rowname.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using record::LearningRecord;
+using testsupport::RowName;
+using testsupport::TempDir;
+
+using Entry = signlib::RecordedAnswer;
+
+// An answer to a danger sign; a wrong one took the line of 102.
+Entry entry(const std::string &number, bool right, signlib::Seconds time = 1'765'000'000)
+{
+    return {
+        {"Allgemeine und Besondere Gefahrzeichen", number}, {time, right}, right ? number : "102"};
+}
+
+std::string today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+bool exists(const std::string &path)
+{
+    struct stat info
+    {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+TEST(LearningRecord, KeepsEveryAnswerAcrossOpeningsInTheirOrder)
+{
+    const TempDir folder;
+    const std::string path = folder.FilePath(record::RecordFileName);
+    // Group and number are the file system's bytes, a Windows-1252 umlaut among them.
+    const std::vector<Entry> given = {
+        entry("101", false),
+        entry("101", true, 1'765'100'000),
+        {{"Zusatzzeichen \xE4", "1000-10"}, {1'765'200'000, true}, "1000-10"},
+        {{"Vorschriftzeichen", "205"}, {1'765'300'000, false}, ""}};
+    {
+        LearningRecord record(path);
+        ASSERT_TRUE(record.isAvailable());
+        EXPECT_TRUE(record.setAsidePath().empty());
+        for (const Entry &answer : given)
+            record.add(answer);
+        EXPECT_EQ(record.answers(), given);
+    }
+    LearningRecord reopened(path);
+    EXPECT_EQ(reopened.answers(), given);
+    EXPECT_TRUE(reopened.setAsidePath().empty());
+}
+
+// Puts something at the record's path that is no record of ours.
+struct UnusableRow
+{
+    std::string name;
+    std::function<void(const std::string &path)> make;
+};
+
+void writeForeignDatabase(const std::string &path)
+{
+    storage::Database db(path, storage::Database::OpenMode::Create);
+    db.exec("CREATE TABLE answers (question TEXT)");
+    db.exec("INSERT INTO answers VALUES ('another program''s data')");
+}
+
+void writeDamagedRecord(const std::string &path)
+{
+    {
+        LearningRecord record(path);
+        for (int i = 0; i < 200; ++i)
+            record.add(entry(std::to_string(i), i % 2 == 0));
+    }
+    // Checkpointed into the file by the last close; now spoil its later pages.
+    std::vector<unsigned char> bytes = testsupport::ReadBytes(path);
+    ASSERT_GT(bytes.size(), 8192u);
+    for (std::size_t i = 4096 + 100; i < bytes.size(); i += 7)
+        bytes[i] = static_cast<unsigned char>(bytes[i] ^ 0x5A);
+    testsupport::WriteBytes(path, bytes);
+}
+
+class UnusableRecordFile : public ::testing::TestWithParam<UnusableRow>
+{};
+
+TEST_P(UnusableRecordFile, IsSetAsideUnchangedAndANewRecordStarts)
+{
+    const TempDir folder;
+    const std::string path = folder.FilePath(record::RecordFileName);
+    GetParam().make(path);
+    struct stat info
+    {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    const bool wasFolder = S_ISDIR(info.st_mode);
+    const std::vector<unsigned char> before =
+        wasFolder ? std::vector<unsigned char>{} : testsupport::ReadBytes(path);
+
+    LearningRecord record(path);
+    ASSERT_TRUE(record.isAvailable());
+    const std::string aside = path + ".defekt-" + today();
+    EXPECT_EQ(record.setAsidePath(), aside);
+    ASSERT_EQ(::stat(aside.c_str(), &info), 0);
+    EXPECT_EQ(S_ISDIR(info.st_mode), wasFolder);
+    if (!wasFolder) {
+        EXPECT_EQ(testsupport::ReadBytes(aside), before);
+    }
+    EXPECT_TRUE(record.answers().empty());
+    record.add(entry("101", true));
+    EXPECT_EQ(record.answers(), std::vector<Entry>{entry("101", true)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnusableRecordFile,
+    ::testing::Values(UnusableRow{"Text",
+                                  [](const std::string &path) {
+                                      testsupport::WriteText(path, "Lernstand: 101 richtig\r\n");
+                                  }},
+                      UnusableRow{"AnotherProgramsDatabase", writeForeignDatabase},
+                      UnusableRow{"DamagedPages", writeDamagedRecord},
+                      UnusableRow{"Folder",
+                                  [](const std::string &path) {
+                                      ::mkdir(path.c_str(), 0700);
+                                  }}),
+    RowName<UnusableRow>);
+
+TEST(LearningRecord, SetsAsideUnderTheNextFreeNameNeverReplacingAFile)
+{
+    const TempDir folder;
+    const std::string path = folder.FilePath(record::RecordFileName);
+    const std::string first = path + ".defekt-2026-12-17";
+    testsupport::WriteText(first, "first");
+    testsupport::WriteText(first + "-2", "second");
+    testsupport::WriteText(path, "third");
+
+    EXPECT_EQ(record::setAside(path, "2026-12-17"), first + "-3");
+    EXPECT_EQ(testsupport::ReadText(first), "first");
+    EXPECT_EQ(testsupport::ReadText(first + "-2"), "second");
+    EXPECT_EQ(testsupport::ReadText(first + "-3"), "third");
+    EXPECT_FALSE(exists(path));
+}
+
+TEST(LearningRecord, AFolderThatCannotBeWrittenKeepsNothingAndSaysSoOnce)
+{
+    // No user, root included, may make files in /proc.
+    const std::string path = "/proc/self/" + std::string(record::RecordFileName);
+    std::atomic<int> told = 0;
+    {
+        LearningRecord record(path, [&told] { ++told; });
+        EXPECT_FALSE(record.isAvailable());
+        record.add(entry("101", true));
+        record.add(entry("102", false));
+        record.flush();
+        EXPECT_TRUE(record.answers().empty());
+    }
+    EXPECT_EQ(told, 1);
+}
+
+TEST(LearningRecord, ALinkAtItsPathIsNotFollowed)
+{
+    const TempDir folder;
+    const std::string other = folder.FilePath("other.sqlite");
+    writeForeignDatabase(other);
+    const std::vector<unsigned char> before = testsupport::ReadBytes(other);
+    const std::string path = folder.FilePath(record::RecordFileName);
+    ASSERT_EQ(::symlink(other.c_str(), path.c_str()), 0);
+
+    std::atomic<int> told = 0;
+    {
+        LearningRecord record(path, [&told] { ++told; });
+        EXPECT_FALSE(record.isAvailable());
+        record.add(entry("101", true));
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(testsupport::ReadBytes(other), before);
+    EXPECT_FALSE(exists(other + "-wal"));
+}
+
+TEST(LearningRecord, TwoProgramsAnsweringAtOnceKeepBothRecords)
+{
+    const TempDir folder;
+    const std::string path = folder.FilePath(record::RecordFileName);
+    constexpr int Each = 40;
+    {
+        LearningRecord first(path);
+        LearningRecord second(path);
+        std::thread other([&second] {
+            for (int i = 0; i < Each; ++i)
+                second.add(entry("b" + std::to_string(i), true));
+        });
+        for (int i = 0; i < Each; ++i)
+            first.add(entry("a" + std::to_string(i), false));
+        other.join();
+    }
+    LearningRecord reopened(path);
+    const std::vector<Entry> kept = reopened.answers();
+    EXPECT_EQ(kept.size(), std::size_t(2 * Each));
+    // Each program's answers in the order it gave them.
+    int nextA = 0;
+    int nextB = 0;
+    for (const Entry &answer : kept) {
+        int &next = answer.sign.number[0] == 'a' ? nextA : nextB;
+        EXPECT_EQ(answer.sign.number.substr(1), std::to_string(next));
+        ++next;
+    }
+}
+
+TEST(LearningRecord, AProgramKilledWhileWritingLeavesEveryCommittedAnswer)
+{
+    const TempDir folder;
+    const std::string path = folder.FilePath(record::RecordFileName);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        LearningRecord record(path);
+        for (int i = 0;; ++i) {
+            record.add(entry(std::to_string(i), true));
+            record.flush();
+            if (::write(pipeEnds[1], "+", 1) != 1)
+                ::_exit(1);
+        }
+    }
+    ::close(pipeEnds[1]);
+    // Killed in the middle of its writes, after at least 30 committed ones.
+    char mark;
+    int committed = 0;
+    while (committed < 30 && ::read(pipeEnds[0], &mark, 1) == 1)
+        ++committed;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(pipeEnds[0]);
+
+    LearningRecord reopened(path);
+    EXPECT_TRUE(reopened.isAvailable());
+    EXPECT_TRUE(reopened.setAsidePath().empty());
+    const std::vector<Entry> kept = reopened.answers();
+    ASSERT_GE(kept.size(), std::size_t(committed));
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(kept[i].sign.number, std::to_string(i));
+}
+
+TEST(LearningRecord, StartingANewRecordKeepsTheOldOneAside)
+{
+    const TempDir folder;
+    const std::string path = folder.FilePath(record::RecordFileName);
+    LearningRecord record(path);
+    record.add(entry("101", false));
+    const std::string aside = record.startNew();
+    EXPECT_EQ(aside, path + ".defekt-" + today());
+    EXPECT_TRUE(record.isAvailable());
+    EXPECT_TRUE(record.answers().empty());
+    record.add(entry("102", true));
+    EXPECT_EQ(record.answers(), std::vector<Entry>{entry("102", true)});
+
+    LearningRecord old(aside);
+    EXPECT_EQ(old.answers(), std::vector<Entry>{entry("101", false)});
+}
+
+} // namespace
