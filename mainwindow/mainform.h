@@ -134,7 +134,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Makes the controls with their designed geometry and properties (formdefinition.cpp).
     void createControls();
+    // Hands each control's events to its handler and starts the timer.
+    void connectHandlers();
     void redrawTilesForScreen();
     void runFirstPaint();
     bool AppMessage(QObject *receiver, QEvent *event);
