@@ -164,7 +164,8 @@ private:
     gallery::ThumbnailCache m_thumbnailCache;
     // The answer list's rows as the catalogue holds them, parallel to ListBox1's items.
     std::vector<std::string> m_answerLines;
-    // The index in m_answerLines of the line marked for the sign on show, -1 for none.
+    // The index in m_answerLines of the line the reveal shows, as the list came with it; -1
+    // for none.
     int m_correctLine = -1;
 
     std::string IniFileName;
