@@ -44,7 +44,7 @@ void TMainForm::setOuterWidth(int outerWidth)
 
 void TMainForm::setOuterHeight(int outerHeight)
 {
-    resize(width(), outerHeight - FrameHeight);
+    resize(width(), outerHeight - WindowFrameHeight);
 }
 
 void TMainForm::connectHandlers()

@@ -47,11 +47,11 @@ public:
 
     // The window's frame around the client area, as the designed outer size counts it.
     static constexpr int WindowFrameWidth = 16;
-    static constexpr int FrameHeight = 39;
+    static constexpr int WindowFrameHeight = 39;
     static constexpr int MinimumOuterWidth = 560;
 
     int outerWidth() const { return width() + WindowFrameWidth; }
-    int outerHeight() const { return height() + FrameHeight; }
+    int outerHeight() const { return height() + WindowFrameHeight; }
     void setOuterWidth(int outerWidth);
     void setOuterHeight(int outerHeight);
     // The least outer height that shows the tool bar, the group selector and one gallery row.

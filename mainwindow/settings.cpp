@@ -16,7 +16,7 @@ int TMainForm::minimumOuterHeight() const
     // with the gaps of the designed window.
     const int belowGallery = height() - ScrollBox1->geometry().bottom() - 1;
     return ScrollBox1->y() + 2 * ScrollBox1->frameWidth() + gallery::TileMargin +
-           gallery::TileSize + belowGallery + FrameHeight;
+           gallery::TileSize + belowGallery + WindowFrameHeight;
 }
 
 // A stored value that is not a number is ignored as if it were missing: the window opens as

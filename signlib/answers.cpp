@@ -131,7 +131,7 @@ AnswerListResult SignLibrary::BuildAnswerList(const std::string &picturePath)
         if (JudgeAnswerLine(line).right)
             correctLine = line;
     }
-    std::erase_if(result.lines, [](const std::string &line) { return IsBlank(line); });
+    std::erase_if(result.lines, [](const std::string &line) { return isBlank(line); });
     CorrectAnswerLine = std::move(correctLine);
     if (!CorrectAnswerLine.empty()) {
         // A line judged right is never blank: the marked line is in the list.

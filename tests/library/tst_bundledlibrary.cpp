@@ -283,7 +283,7 @@ TEST_P(BundledGroup, MeaningsAreDistinctAndNotBlank)
         EXPECT_FALSE(line.meaning.empty());
         EXPECT_NE(line.meaning.front(), ' ');
         EXPECT_NE(line.meaning.back(), ' ');
-        // The quiz finds the right line without regard to case.
+        // Meanings that differ in letter case only would read as one answer.
         EXPECT_TRUE(seen.insert(signlib::lowerAsciiLetters(line.meaning)).second) << line.meaning;
     }
 }
