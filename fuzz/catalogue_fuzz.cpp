@@ -155,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     check(result.lines == expected);
 
-    // The marked line is the last line judged right; none is marked when no line is right.
+    // The marked line is the last line judged right; none is marked when no line is right. The
+    // reveal shows the uppermost line equal to it.
     int lastRight = -1;
     for (std::size_t i = 0; i < result.lines.size(); ++i) {
         if (library.JudgeAnswerLine(result.lines[i]).right)
@@ -163,11 +164,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (lastRight < 0) {
         check(library.CorrectAnswerLine.empty());
-        check(library.FindCorrectLine(result.lines) == -1);
+        check(result.correctIndex == -1);
     } else {
         check(library.CorrectAnswerLine == result.lines[std::size_t(lastRight)]);
-        const int found = library.FindCorrectLine(result.lines);
-        check(found >= 0 && found <= lastRight);
+        check(result.correctIndex >= 0 && result.correctIndex <= lastRight);
+        check(result.lines[std::size_t(result.correctIndex)] == library.CorrectAnswerLine);
+        for (int i = 0; i < result.correctIndex; ++i)
+            check(result.lines[std::size_t(i)] != library.CorrectAnswerLine);
     }
 
     check(library.SignNumber == ExpectedSignNumber(library.CurrentPictureName));

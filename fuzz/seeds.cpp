@@ -68,6 +68,7 @@ void CatalogueSeeds()
     Write("catalogue", "nul",
           Field("1.jpg") + "1\tvor\0"
                            "2\tnach\n"s);
+    Write("catalogue", "twin-lines", Field("205.jpg") + "205\tA\n206\tB\n205\tA\n");
     Write("catalogue", "later-key-wins", Field("101.jpg") + "101\tA\n10\tB\n 101\tC\n\t101\n");
     Write("catalogue", "tabs", Field("a.b.jpg") + "a.b\tx\ty\n\t\n101\t\n\t\t\n");
     Write("catalogue", "long-line",
@@ -76,16 +77,16 @@ void CatalogueSeeds()
 
 void JudgeSeeds()
 {
-    const std::string numbers = Tail(20, INT_MIN) + Tail(224, INT_MIN) + Tail(5, 0) + '\0';
+    const std::string numbers = Tail(20, INT_MIN) + Tail(224, INT_MIN) + Tail(5, 0);
     Write("judge", "right-and-wrong",
-          Field("101.jpg") + Field("Gefahrstelle\t\t101") + Field("Gefahrstelle\t\t101") +
-              Field("Kreuzung\t\t102") + Field("Ohne Tabulator") + Field("M\t\t 101 ") + numbers);
+          Field("101.jpg") + Field("Gefahrstelle\t\t101") + Field("Kreuzung\t\t102") +
+              Field("Ohne Tabulator") + Field("M\t\t 101 ") + numbers);
     Write("judge", "letter-case",
-          Field("a.b.JPG") + Field("\xc4rger\t\ta.b") + Field("\xe4RGER\t\tA.B") +
-              Field("\xc4rger\t\ta.b") + Tail(3, INT_MIN) + Tail(15, INT_MIN) + Tail(0, 0) + '\1');
+          Field("a.b.JPG") + Field("\xe4RGER\t\tA.B") + Field("\xc4rger\t\ta.b") +
+              Tail(3, INT_MIN) + Tail(15, INT_MIN) + Tail(0, 0));
     Write("judge", "utf8-case",
-          Field("x.jp") + Field("\xc3\x84rger\t\tx") + Field("\xc3\xa4rger\t\tx") +
-              Field("\xc5\xb8\t\tx") + numbers.substr(0, 12) + '\1');
+          Field("x.jp") + Field("\xc3\xa4rger\t\tx") + Field("\xc5\xb8\t\tx") +
+              numbers.substr(0, 12));
 }
 
 void StrToIntSeeds()

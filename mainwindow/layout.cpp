@@ -52,7 +52,7 @@ void TMainForm::fitQuizArea()
 
 void TMainForm::fitMinimumHeight()
 {
-    setMinimumHeight(minimumOuterHeight() - FrameHeight);
+    setMinimumHeight(minimumOuterHeight() - WindowFrameHeight);
 }
 
 void TMainForm::centre(QWidget *control, int offset)

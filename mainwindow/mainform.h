@@ -48,11 +48,11 @@ public:
 
     // The window's frame around the client area, as the designed outer size counts it.
     static constexpr int WindowFrameWidth = 16;
-    static constexpr int FrameHeight = 39;
+    static constexpr int WindowFrameHeight = 39;
     static constexpr int MinimumOuterWidth = 560;
 
     int outerWidth() const { return width() + WindowFrameWidth; }
-    int outerHeight() const { return height() + FrameHeight; }
+    int outerHeight() const { return height() + WindowFrameHeight; }
     void setOuterWidth(int outerWidth);
     void setOuterHeight(int outerHeight);
     // The least outer height: the answer list keeps three whole rows where the screen has room
@@ -138,7 +138,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Makes the controls with their designed geometry and properties (formdefinition.cpp).
     void createControls();
+    // Hands each control's events to its handler and starts the timer.
+    void connectHandlers();
     void setUpQuizArea();
     void fitQuizArea();
     void fitMinimumHeight();
@@ -172,7 +175,8 @@ private:
     gallery::ThumbnailCache m_thumbnailCache;
     // The answer list's rows as the catalogue holds them, parallel to ListBox1's items.
     std::vector<std::string> m_answerLines;
-    // The index in m_answerLines of the line marked for the sign on show, -1 for none.
+    // The index in m_answerLines of the line the reveal shows, as the list came with it; -1
+    // for none.
     int m_correctLine = -1;
 
     std::string IniFileName;

@@ -13,7 +13,6 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
-#include <algorithm>
 #include <malloc.h>
 
 namespace mainwindow {
@@ -67,13 +66,7 @@ void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseB
         item->setData(Qt::AccessibleTextRole, item->text().section(QLatin1Char('\t'), 0, 0));
         ListBox1->addItem(item);
     }
-    // The line marked for the sign is the last of its text, as the marking takes the last line
-    // judged right; a line that differs from it in letter case only may be judged wrong.
-    const auto marked =
-        std::find(m_answerLines.rbegin(), m_answerLines.rend(), m_library.CorrectAnswerLine);
-    m_correctLine = m_library.CorrectAnswerLine.empty() || marked == m_answerLines.rend()
-                        ? -1
-                        : int(m_answerLines.rend() - marked) - 1;
+    m_correctLine = result.correctIndex;
     ListBox1->setCurrentRow(-1);
     m_selectingFromCode = false;
     // The list lays its rows out lazily; its scroll range must be known before it is placed.

@@ -18,10 +18,10 @@ int TMainForm::minimumOuterHeight() const
     // with the gaps of the designed window.
     const int belowGallery = height() - ScrollBox1->geometry().bottom() - 1;
     const int galleryRow = ScrollBox1->y() + 2 * ScrollBox1->frameWidth() + gallery::TileMargin +
-                           gallery::TileSize + belowGallery + FrameHeight;
+                           gallery::TileSize + belowGallery + WindowFrameHeight;
     // A lower screen scrolls the quiz view instead.
     const int answerRows =
-        std::min(m_quizClientHeight + FrameHeight, screen()->availableGeometry().height());
+        std::min(m_quizClientHeight + WindowFrameHeight, screen()->availableGeometry().height());
     return std::max(galleryRow, answerRows);
 }
 

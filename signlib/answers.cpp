@@ -23,42 +23,6 @@ void cutLine(std::string &line)
         line.resize(MaxLineLength);
 }
 
-// Case folding for the list's case-insensitive search: A to Z, and the Latin letters the
-// catalogue's encoding shares with Windows-1252 (umlauts above all), so "Ä" finds "ä".
-std::string foldLetterCase(std::string_view text, bool utf8)
-{
-    std::string folded = lowerAsciiLetters(text);
-    for (std::size_t i = 0; i < folded.size(); ++i) {
-        auto byte = static_cast<unsigned char>(folded[i]);
-        if (byte < 0x80)
-            continue;
-        if (!utf8) {
-            if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7)
-                byte += 0x20;
-            else if (byte == 0x8A || byte == 0x8C || byte == 0x8E)
-                byte += 0x10;
-            else if (byte == 0x9F)
-                byte = 0xFF;
-            folded[i] = static_cast<char>(byte);
-            continue;
-        }
-        if (i + 1 >= folded.size())
-            break;
-        const auto next = static_cast<unsigned char>(folded[i + 1]);
-        if (byte == 0xC3 && next >= 0x80 && next <= 0x9E && next != 0x97) {
-            folded[i + 1] = static_cast<char>(next + 0x20); // U+00C0..U+00DE
-        } else if (byte == 0xC5 && (next == 0xA0 || next == 0x92 || next == 0xBD)) {
-            folded[i + 1] = static_cast<char>(next + 1); // Š, Œ, Ž
-        } else if (byte == 0xC5 && next == 0xB8) {
-            folded[i] = static_cast<char>(0xC3); // Ÿ -> ÿ
-            folded[i + 1] = static_cast<char>(0xBF);
-        }
-        if (byte >= 0xC0)
-            ++i;
-    }
-    return folded;
-}
-
 std::int64_t toNanoseconds(const struct timespec &time)
 {
     return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
@@ -167,8 +131,13 @@ AnswerListResult SignLibrary::BuildAnswerList(const std::string &picturePath)
         if (JudgeAnswerLine(line).right)
             correctLine = line;
     }
-    std::erase_if(result.lines, [](const std::string &line) { return IsBlank(line); });
+    std::erase_if(result.lines, [](const std::string &line) { return isBlank(line); });
     CorrectAnswerLine = std::move(correctLine);
+    if (!CorrectAnswerLine.empty()) {
+        // A line judged right is never blank: the marked line is in the list.
+        const auto marked = std::find(result.lines.begin(), result.lines.end(), CorrectAnswerLine);
+        result.correctIndex = int(marked - result.lines.begin());
+    }
 
     SignNumber = signNumberOf(CurrentPictureName);
 
@@ -198,19 +167,6 @@ AnswerVerdict SignLibrary::JudgeAnswerLine(const std::string &line) const
     const std::size_t stem = CurrentPictureName.size() - extensionOf(CurrentPictureName).size();
     verdict.right = !key.empty() && CurrentPictureName.compare(0, stem, key) == 0;
     return verdict;
-}
-
-int SignLibrary::FindCorrectLine(const std::vector<std::string> &lines) const
-{
-    if (CorrectAnswerLine.empty())
-        return -1;
-    const std::string wanted = foldLetterCase(CorrectAnswerLine, CatalogueIsUtf8);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].size() == CorrectAnswerLine.size() &&
-            foldLetterCase(lines[i], CatalogueIsUtf8) == wanted)
-            return static_cast<int>(i);
-    }
-    return -1;
 }
 
 int ChooseTopIndex(int correctIndex, int listHeight, int itemHeight)

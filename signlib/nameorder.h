@@ -10,7 +10,7 @@ namespace signlib {
 char32_t simpleUpperCase(char32_t codePoint);
 
 // The order in which folders list their names: each name upper-cased (UTF-8 sequences by
-// SimpleUpperCase, bytes that are no UTF-8 sequence as they are, A to Z upper-cased) and
+// simpleUpperCase, bytes that are no UTF-8 sequence as they are, A to Z upper-cased) and
 // compared code point by code point, a shorter name before one it begins; names equal but for
 // letter case follow their bytes. "101-10.jpg" < "101.jpg" < "1010-68.jpg" < "102.jpg",
 // "a.jp" < "A.jpg" < "b.jpg" < "_x.jpg".

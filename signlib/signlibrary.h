@@ -23,6 +23,9 @@ inline constexpr int FirstFurtherGroup = 2;
 struct AnswerListResult
 {
     std::vector<std::string> lines;
+    // The line the reveal shows and the list is placed around: the uppermost line equal to
+    // CorrectAnswerLine, byte for byte; -1 when no line is marked.
+    int correctIndex = -1;
     std::string question;
     std::string missingMessage;
 
@@ -54,7 +57,7 @@ public:
     std::string CheckGroupFolders();
 
     // Fills FurtherGroups from the folders directly under BaseDir's "Bilder" that hold a
-    // catalogue, besides the two above, in name order (NameLess). Names beginning with a dot
+    // catalogue, besides the two above, in name order (nameLess). Names beginning with a dot
     // are no groups; a link to a folder counts as the folder.
     void findFurtherGroups();
 
@@ -63,22 +66,20 @@ public:
     void SelectGroup(int index);
 
     // Replaces PictureFiles by the non-folder entries of dir whose lower-cased extension occurs
-    // in acceptText, in name order (NameLess). With ".jpg", "a.JPG", "b.jp", "c.j" and "d." are
+    // in acceptText, in name order (nameLess). With ".jpg", "a.JPG", "b.jp", "c.j" and "d." are
     // taken, "e.jpeg" and "text.txt" are not.
     void FindPictureFiles(std::string dir, const std::string &acceptText);
 
     // Reads CurrentGroupDir's catalogue and builds the answer list for one picture. The last
     // line that JudgeAnswerLine finds right becomes CorrectAnswerLine, so the reveal shows a
-    // right answer: with keys 101 and then 10, picture 101.jpg marks the line of 101.
+    // right answer: with keys 101 and then 10, picture 101.jpg marks the line of 101. A line
+    // that differs from it in letter case only may be judged wrong and is never revealed.
     // The catalogue is read again only when its file has changed. Throws PlatformError when
     // the catalogue exists but cannot be read, or is larger than MaxCatalogueBytes.
     AnswerListResult BuildAnswerList(const std::string &picturePath);
 
     // Judges an answer-list line ("meaning\t\tkey") against CurrentPictureName.
     AnswerVerdict JudgeAnswerLine(const std::string &line) const;
-
-    // Index of the first line equal to CorrectAnswerLine regardless of letter case, or -1.
-    int FindCorrectLine(const std::vector<std::string> &lines) const;
 
     // A catalogue holds one line per sign of a group, a few kilobytes. Beyond this the answer
     // list would cost hundreds of megabytes and seconds on every opening of the quiz.

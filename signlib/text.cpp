@@ -97,7 +97,7 @@ std::string trim(std::string_view text)
     return std::string(text.substr(begin, end - begin));
 }
 
-bool IsBlank(std::string_view text)
+bool isBlank(std::string_view text)
 {
     for (char c : text) {
         if (!isTrimmable(c))

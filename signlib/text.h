@@ -10,7 +10,7 @@ namespace signlib {
 std::string trim(std::string_view text);
 
 // True when the text is empty or made only of characters with codes 0 to 32.
-bool IsBlank(std::string_view text);
+bool isBlank(std::string_view text);
 
 // Lower-cases the letters A to Z only; every other byte stays as it is.
 std::string lowerAsciiLetters(std::string_view text);

@@ -6,7 +6,6 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -99,7 +98,10 @@ TEST(Program, EndsWithZeroWhenAGroupFolderIsMissing)
 
 namespace {
 
-// An X server of its own (Xvfb) on a display number that no other server holds.
+// An X server of its own (Xvfb). The server itself picks a display number that no other server
+// holds and names it only once it accepts connections: a socket file that exists is no server
+// that answers yet. It does not reset when its last client leaves, as it would each time an
+// xdotool run ends, and a program connecting during a reset is turned away.
 class VirtualDisplay
 {
 public:
@@ -108,26 +110,18 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return;
-        for (int attempt = 0; attempt < 10 && m_name.isEmpty(); ++attempt) {
-            const int number = 100 + int(QRandomGenerator::global()->bounded(800));
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            if (std::filesystem::exists(socket) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-                continue;
-            const QString name = QStringLiteral(":%1").arg(number);
-            m_server.start(xvfb, {name, QStringLiteral("-screen"), QStringLiteral("0"),
-                                  QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                  QStringLiteral("tcp")});
-            m_server.waitForStarted();
-            const QDeadlineTimer deadline(10000);
-            while (!deadline.hasExpired() && m_server.state() == QProcess::Running &&
-                   !std::filesystem::exists(socket))
-                QThread::msleep(20);
-            if (m_server.state() == QProcess::Running && std::filesystem::exists(socket))
-                m_name = name;
-            else
-                m_server.kill(), m_server.waitForFinished();
+        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                              QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_server.waitForStarted())
+            return;
+        // The number comes as a line of its own; the server ends instead when it cannot start.
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(-1)) {
         }
+        const QByteArray number = m_server.readLine().trimmed();
+        if (!number.isEmpty())
+            m_name = QLatin1Char(':') + QString::fromLatin1(number);
     }
     ~VirtualDisplay()
     {
@@ -178,10 +172,12 @@ TEST(Program, EndsAsAfterACloseWhenAnotherProgramDestroysItsWindow)
     testsupport::ReadWatch reads;
     ASSERT_TRUE(reads.watch(gallery));
 
+    const testsupport::TempDir cacheHome;
     QProcess program;
     program.setWorkingDirectory(QString::fromStdString(folder.Path()));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString(cacheHome.Path()));
     environment.insert(QStringLiteral("DISPLAY"), display.name());
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(LOTSMAR_EXECUTABLE), {});
@@ -192,7 +188,9 @@ TEST(Program, EndsAsAfterACloseWhenAnotherProgramDestroysItsWindow)
     std::set<std::string> read;
     const QDeadlineTimer deadline(std::chrono::minutes(1));
     while (!deadline.hasExpired() && (window.isEmpty() || read.count("101.jpg") == 0)) {
-        QThread::msleep(50);
+        // Waiting on the program rather than sleeping notices at once when it ends.
+        if (program.waitForFinished(50))
+            break;
         if (window.isEmpty())
             window = XDoTool(display.name(),
                              {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
@@ -200,6 +198,9 @@ TEST(Program, EndsAsAfterACloseWhenAnotherProgramDestroysItsWindow)
                          .section(QLatin1Char('\n'), 0, 0);
         reads.collect(read);
     }
+    ASSERT_EQ(program.state(), QProcess::Running)
+        << "the program ended before its gallery was built: "
+        << program.readAllStandardError().toStdString();
     ASSERT_FALSE(window.isEmpty()) << "the window never showed";
     ASSERT_EQ(read.count("101.jpg"), 1u) << "the gallery was never built";
 

@@ -100,7 +100,7 @@ int CatalogueRows(const LibraryFixture &library)
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     int rows = 0;
     for (const std::string &line : signlib::splitCatalogueLines(text))
-        rows += signlib::IsBlank(line) ? 0 : 1;
+        rows += signlib::isBlank(line) ? 0 : 1;
     return rows;
 }
 

@@ -283,7 +283,7 @@ TEST_P(BundledGroup, MeaningsAreDistinctAndNotBlank)
         EXPECT_FALSE(line.meaning.empty());
         EXPECT_NE(line.meaning.front(), ' ');
         EXPECT_NE(line.meaning.back(), ' ');
-        // The quiz finds the right line without regard to case.
+        // Meanings that differ in letter case only would read as one answer.
         EXPECT_TRUE(seen.insert(signlib::lowerAsciiLetters(line.meaning)).second) << line.meaning;
     }
 }
@@ -296,7 +296,7 @@ TEST_P(BundledGroup, EverySignsRevealedLineIsJudgedRight)
     library.CurrentGroupDir = groupDir(GetParam()).string();
     for (const fs::path &picture : pictures(GetParam())) {
         const signlib::AnswerListResult answers = library.BuildAnswerList(picture.string());
-        const int revealed = library.FindCorrectLine(answers.lines);
+        const int revealed = answers.correctIndex;
         ASSERT_GE(revealed, 0) << picture.filename();
         EXPECT_TRUE(library.JudgeAnswerLine(answers.lines[std::size_t(revealed)]).right)
             << picture.filename();

@@ -2,6 +2,8 @@
 #include "windowsupport/libraryfixture.h"
 #include "windowsupport/wheel.h"
 
+#include "support/rowname.h"
+
 #include "gallery/grid.h"
 #include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
@@ -229,45 +231,50 @@ TEST(Gallery, ThumbnailsShowTheScrollBoxHint)
     QToolTip::hideText();
 }
 
-struct KeyCase
+struct KeyRow
 {
+    std::string name;
     std::vector<int> keys;
     int start;
     int expected; // -1: the maximum
 };
 
-class GalleryKeys : public ::testing::TestWithParam<KeyCase>
+class GalleryKeys : public ::testing::TestWithParam<KeyRow>
 {};
 
 TEST_P(GalleryKeys, ScrollByFixedStepsAndSwallowEverythingElse)
 {
-    const KeyCase &c = GetParam();
+    const KeyRow &row = GetParam();
     LibraryFixture library;
     AddPictures(library, 0, 40);
     AddPictures(library, 1, 1);
     TMainForm form;
     ShowUntilFirstPaint(form);
     form.ComboBox1->setFocus();
-    form.ScrollBox1->setPosition(c.start);
-    for (const int key : c.keys)
+    form.ScrollBox1->setPosition(row.start);
+    for (const int key : row.keys)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     const int maximum = form.ScrollBox1->range() - form.ScrollBox1->viewport()->height();
-    EXPECT_EQ(form.ScrollBox1->position(), c.expected < 0 ? maximum : c.expected);
+    EXPECT_EQ(form.ScrollBox1->position(), row.expected < 0 ? maximum : row.expected);
     EXPECT_EQ(QApplication::focusWidget(), form.ScrollBox1);
     EXPECT_EQ(form.ComboBox1->currentIndex(), 0);
     EXPECT_TRUE(form.Panel1->isHidden());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , GalleryKeys,
-    ::testing::Values(KeyCase{{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, 0, 405},
-                      KeyCase{{Qt::Key_Up}, 100, 0}, KeyCase{{Qt::Key_PageDown}, 10, 280},
-                      KeyCase{{Qt::Key_PageUp}, 300, 30}, KeyCase{{Qt::Key_End}, 0, -1},
-                      KeyCase{{Qt::Key_End, Qt::Key_Home}, 0, 0},
-                      KeyCase{{Qt::Key_Tab, Qt::Key_Return, Qt::Key_Backspace, Qt::Key_F1,
-                               Qt::Key_Space, Qt::Key_A, Qt::Key_Down},
-                              0,
-                              135}));
+    Rows, GalleryKeys,
+    ::testing::Values(KeyRow{"DownThreeRows", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, 0, 405},
+                      KeyRow{"UpStopsAtTheTop", {Qt::Key_Up}, 100, 0},
+                      KeyRow{"PageDown", {Qt::Key_PageDown}, 10, 280},
+                      KeyRow{"PageUp", {Qt::Key_PageUp}, 300, 30},
+                      KeyRow{"EndToTheBottom", {Qt::Key_End}, 0, -1},
+                      KeyRow{"HomeBackToTheTop", {Qt::Key_End, Qt::Key_Home}, 0, 0},
+                      KeyRow{"OtherKeysSwallowed",
+                             {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Backspace, Qt::Key_F1,
+                              Qt::Key_Space, Qt::Key_A, Qt::Key_Down},
+                             0,
+                             135}),
+    testsupport::RowName<KeyRow>);
 
 TEST(Gallery, WheelScrollsOneStepPerNotchInTheGalleryViewOnly)
 {

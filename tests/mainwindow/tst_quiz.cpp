@@ -276,6 +276,26 @@ TEST_F(QuizLetterCase, RevealShowsTheMarkedLine)
     EXPECT_FALSE(form().RichtigImage->isHidden());
 }
 
+// The same line twice, both judged right, with another between them: the reveal shows the upper
+// one, the first a user reading from the top finds.
+class QuizTwinLines : public ShownFormTest
+{
+protected:
+    void SetUp() override
+    {
+        ShowFormWith({"205.jpg"}, "205\tEinmündung\r\n206\tKreuzung\r\n205\tEinmündung\r\n");
+    }
+};
+
+TEST_F(QuizTwinLines, RevealShowsTheUpperLine)
+{
+    QTest::mouseClick(form().thumbnails().front(), Qt::LeftButton);
+    QTest::mouseClick(form().ZeigDieAntwortBtn, Qt::LeftButton);
+    EXPECT_EQ(form().ListBox1->currentRow(), 0);
+    EXPECT_EQ(form().Memo2->toPlainText(), QStringLiteral("Einmündung"));
+    EXPECT_EQ(form().Memo2->palette().color(QPalette::Base), RightColour);
+}
+
 TEST_F(Quiz, RevealDoesNothingWithoutARightLine)
 {
     m_library.WriteCatalogue(0, "999\tAnderes\r\n");

@@ -75,7 +75,7 @@ TEST_P(OnThisScreen, TheLastAnswerCanBeClicked)
     EXPECT_EQ(form().outerWidth(), std::min(769, available.width()));
     EXPECT_EQ(form().outerHeight(), std::min(713, available.height()));
     if (GetParam() == Sizing::ShrunkByTheUser) {
-        form().resize(544 - TMainForm::WindowFrameWidth, 380 - TMainForm::FrameHeight);
+        form().resize(544 - TMainForm::WindowFrameWidth, 380 - TMainForm::WindowFrameHeight);
         EXPECT_EQ(form().outerWidth(), 560);
         EXPECT_GT(form().outerHeight(), 380);
     }
@@ -136,7 +136,7 @@ TEST_P(OnThisScreen, TheLastAnswerCanBeClicked)
 TEST_P(OnThisScreen, TheKeysBringTheChosenAnswerIntoView)
 {
     if (GetParam() == Sizing::ShrunkByTheUser)
-        form().resize(544 - TMainForm::WindowFrameWidth, 380 - TMainForm::FrameHeight);
+        form().resize(544 - TMainForm::WindowFrameWidth, 380 - TMainForm::WindowFrameHeight);
     gallery::ThumbnailControl *tile = tileOf(form(), m_library.PicturePath(0, "101.jpg"));
     ASSERT_NE(tile, nullptr);
     ClickAt(tile, tile->rect().center());

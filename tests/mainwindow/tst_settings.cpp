@@ -10,6 +10,7 @@
 #include "platform/profile.h"
 #include "signlib/signlibrary.h"
 #include "support/jpegfiles.h"
+#include "support/rowname.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -203,20 +204,21 @@ TEST(Settings, OtherContentOfTheFileIsKept)
                                       "Auswahl=1\n\n[Zuletzt]\nB=2\n");
 }
 
-struct MissingFolderCase
+struct MissingFolderRow
 {
+    std::string name;
     std::vector<int> present;
     int reported;
 };
 
-class MissingGroupFolder : public ::testing::TestWithParam<MissingFolderCase>
+class MissingGroupFolder : public ::testing::TestWithParam<MissingFolderRow>
 {};
 
 TEST_P(MissingGroupFolder, EndsTheStartWithTheFirstMissingFolder)
 {
-    const MissingFolderCase &c = GetParam();
+    const MissingFolderRow &row = GetParam();
     LibraryFixture library(false);
-    for (const int group : c.present)
+    for (const int group : row.present)
         std::filesystem::create_directories(library.GroupDir(group));
     library.WriteSettings("[Einstellung]\nAuswahl=1\n");
     std::string message;
@@ -226,14 +228,17 @@ TEST_P(MissingGroupFolder, EndsTheStartWithTheFirstMissingFolder)
         EXPECT_TRUE(form.startupFailed());
         EXPECT_FALSE(form.isVisible());
     }
-    EXPECT_EQ(message, "Verzeichnis: " + library.GroupDir(c.reported) +
+    EXPECT_EQ(message, "Verzeichnis: " + library.GroupDir(row.reported) +
                            "/\nist nicht vorhanden!\n\t\tDas Programm wird beendet.");
     EXPECT_EQ(library.ReadSettings(), "[Einstellung]\nAuswahl=1\n") << "nothing is stored";
 }
 
-INSTANTIATE_TEST_SUITE_P(, MissingGroupFolder,
-                         ::testing::Values(MissingFolderCase{{}, 1}, MissingFolderCase{{0}, 1},
-                                           MissingFolderCase{{1}, 0}));
+// The new signs' folder is looked for first.
+INSTANTIATE_TEST_SUITE_P(Rows, MissingGroupFolder,
+                         ::testing::Values(MissingFolderRow{"Neither", {}, 1},
+                                           MissingFolderRow{"OnlyDangerSigns", {0}, 1},
+                                           MissingFolderRow{"OnlyNewSigns", {1}, 0}),
+                         testsupport::RowName<MissingFolderRow>);
 
 // A settings file that is a folder cannot be read or written: the window opens as designed, and
 // at the end the folder and what it holds stay as they were, nothing is written beside it, and

@@ -235,17 +235,47 @@ INSTANTIATE_TEST_SUITE_P(
                      ""}),
     RowName<CatalogueRow>);
 
-// The rewritten line marked for a picture is the one the reveal finds and judges right.
-TEST(BuildAnswerListMarking, RevealedLineIsJudgedRight)
-{
-    Group group("101\tGefahrstelle\n10\tKreuzung");
-    const AnswerListResult result = group.library.BuildAnswerList(group.dir + "/101.jpg");
+// The line the reveal shows: the uppermost line equal to the marked one, which is judged right.
 
-    const int index = group.library.FindCorrectLine(result.lines);
-    ASSERT_EQ(index, 0);
-    EXPECT_EQ(group.library.JudgeAnswerLine(result.lines[0]),
-              (AnswerVerdict{true, true, "Gefahrstelle"}));
+struct RevealRow
+{
+    std::string name;
+    std::string catalogue;
+    std::string picture;
+    int correctIndex;
+};
+
+class RevealedLine : public ::testing::TestWithParam<RevealRow>
+{};
+
+TEST_P(RevealedLine, IsTheUppermostCopyOfTheMarkedLine)
+{
+    const RevealRow &row = GetParam();
+    Group group(row.catalogue);
+    const AnswerListResult result = group.library.BuildAnswerList(group.dir + "/" + row.picture);
+
+    ASSERT_EQ(result.correctIndex, row.correctIndex);
+    if (row.correctIndex < 0)
+        return;
+    const std::string &revealed = result.lines[std::size_t(row.correctIndex)];
+    EXPECT_EQ(revealed, group.library.CorrectAnswerLine);
+    EXPECT_TRUE(group.library.JudgeAnswerLine(revealed).right);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RevealedLine,
+    ::testing::Values(
+        RevealRow{"OnlyLine", "101\tGefahrstelle", "101.jpg", 0},
+        RevealRow{"ShorterKeyLaterNotRevealed", "101\tGefahrstelle\n10\tKreuzung", "101.jpg", 0},
+        RevealRow{"LastOfTwoMeanings", "101\tA\n101\tB", "101.jpg", 1},
+        RevealRow{"UpperOfTwoEqualLines", "205\tA\n206\tB\n205\tA", "205.jpg", 0},
+        RevealRow{"UpperEqualLineAboveAnother", "205\tA\n205\tB\n205\tA", "205.jpg", 0},
+        RevealRow{"LetterCaseTwinAboveNotRevealed", "205b\tX\n205B\tX", "205B.jpg", 1},
+        RevealRow{"LetterCaseTwinBelowNotRevealed", "205B\tX\n205b\tX", "205B.jpg", 0},
+        RevealRow{"CountedWithoutBlankLines", "\n \n102\tB\n\n101\tA", "101.jpg", 1},
+        RevealRow{"NoneMarked", "101\tA", "999.jpg", -1},
+        RevealRow{"EmptyCatalogue", "", "101.jpg", -1}),
+    RowName<RevealRow>);
 
 // SignNumber and question
 
@@ -507,42 +537,6 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeRow{"TabInMeaning", "101.jpg", "Halt\tStop\t\t101", {true, false, "Halt"}},
         JudgeRow{"MeaningUntrimmed", "101.jpg", " M \t\t101", {true, true, " M "}}),
     RowName<JudgeRow>);
-
-// FindCorrectLine
-
-struct FindRow
-{
-    std::string name;
-    std::string correct;
-    Lines lines;
-    bool utf8;
-    int index;
-};
-
-class FindCorrectLine : public ::testing::TestWithParam<FindRow>
-{};
-
-TEST_P(FindCorrectLine, FindsFirstEqualIgnoringCase)
-{
-    SignLibrary library;
-    library.CorrectAnswerLine = GetParam().correct;
-    library.CatalogueIsUtf8 = GetParam().utf8;
-    EXPECT_EQ(library.FindCorrectLine(GetParam().lines), GetParam().index);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, FindCorrectLine,
-    ::testing::Values(
-        FindRow{"Exact", "B\t\t102", {"A\t\t101", "B\t\t102"}, true, 1},
-        FindRow{"OtherCase", "Kreuzung\t\t102a", {"A\t\t101", "KREUZUNG\t\t102A"}, true, 1},
-        FindRow{"FirstOfTwo", "b\t\t102", {"A\t\t101", "B\t\t102", "b\t\t102"}, true, 1},
-        FindRow{"EmptyList", "A\t\t101", {}, true, -1},
-        FindRow{"EmptyCorrectLine", "", {"A\t\t101"}, true, -1},
-        FindRow{"NoneEqual", "A\t\t101", {"A\t\t1010", "A\t\t10"}, true, -1},
-        FindRow{"Utf8Umlaut", "Gef\xC3\xA4lle\t\t108", {"GEF\xC3\x84LLE\t\t108"}, true, 0},
-        FindRow{"Windows1252Umlaut", "Gef\xE4lle\t\t108", {"GEF\xC4LLE\t\t108"}, false, 0},
-        FindRow{"UmlautIsNotItsBase", "Gef\xC3\xA4lle\t\t108", {"Gefalle\t\t108"}, true, -1}),
-    RowName<FindRow>);
 
 // ChooseTopIndex
 

@@ -14,7 +14,7 @@ namespace {
 
 using testsupport::RowName;
 
-// Trim, IsBlank, LowerAsciiLetters and Extension on the same inputs.
+// trim, isBlank, lowerAsciiLetters and extensionOf on the same inputs.
 
 struct TextHelperRow
 {
@@ -33,7 +33,7 @@ TEST_P(TextHelpers, FollowTheByteRules)
 {
     const TextHelperRow &row = GetParam();
     EXPECT_EQ(signlib::trim(row.input), row.trimmed);
-    EXPECT_EQ(signlib::IsBlank(row.input), row.blank);
+    EXPECT_EQ(signlib::isBlank(row.input), row.blank);
     EXPECT_EQ(signlib::lowerAsciiLetters(row.input), row.lowered);
     EXPECT_EQ(signlib::extensionOf(row.input), row.extension);
 }
