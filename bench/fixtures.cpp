@@ -115,7 +115,7 @@ std::vector<std::string> MakeSigns(const std::string &folder)
         const int width = 560 + (i * 37) % 81;
         const int height = 560 + (i * 53) % 81;
         signs.push_back(folder + "/" + std::to_string(101 + i) + ".jpg");
-        testsupport::WriteJpeg(signs.back(), MakeSign(i, width, height));
+        testsupport::writeJpeg(signs.back(), MakeSign(i, width, height));
     }
     return signs;
 }
@@ -137,7 +137,7 @@ std::vector<std::string> PhonePhotos(const std::string &folder, int count)
                 continue;
             // Written under another name first, so that an interrupted run leaves no half file.
             const std::string part = paths[i] + ".part";
-            testsupport::WriteJpeg(part, MakePhoto(int(i) + 1000, 4000, 3000), {.quality = 92});
+            testsupport::writeJpeg(part, MakePhoto(int(i) + 1000, 4000, 3000), {.quality = 92});
             fs::rename(part, paths[i]);
         }
     };
@@ -158,10 +158,10 @@ Fixtures MakeFixtures(const std::string &root)
     fs::create_directories(root + "/photos");
     for (int i = 0; i < 45; ++i) {
         fixtures.photos.push_back(root + "/photos/" + std::to_string(101 + i) + ".jpg");
-        testsupport::WriteJpeg(fixtures.photos.back(), MakePhoto(i, 2000, 1500));
+        testsupport::writeJpeg(fixtures.photos.back(), MakePhoto(i, 2000, 1500));
     }
     fixtures.big = root + "/big-8000x6000.jpg";
-    testsupport::WriteJpeg(fixtures.big, MakePhoto(99, 8000, 6000));
+    testsupport::writeJpeg(fixtures.big, MakePhoto(99, 8000, 6000));
     return fixtures;
 }
 
@@ -173,7 +173,7 @@ std::string MakeLibrary(const std::string &root, const std::vector<std::string> 
     const std::string second = root + "/" + signlib::NewSignsFolder;
     fs::create_directories(first);
     fs::create_directories(second);
-    testsupport::WriteJpeg(first + "/101.jpg", MakeSign(0, 64, 64));
+    testsupport::writeJpeg(first + "/101.jpg", MakeSign(0, 64, 64));
     std::ofstream(first + "/text.txt") << "101\tGefahrstelle\r\n";
     std::ofstream catalogue(second + "/text.txt");
     for (int i = 0; i < count; ++i) {

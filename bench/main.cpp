@@ -85,7 +85,7 @@ int main(int argc, char **argv)
     // The fixtures go to a temporary folder unless a folder is named; a named folder is emptied
     // first, and kept afterwards for a profiler or another tool.
     const testsupport::TempDir root;
-    const std::string base = fixtureDir.empty() ? root.Path() : fixtureDir;
+    const std::string base = fixtureDir.empty() ? root.path() : fixtureDir;
     if (!fixtureDir.empty())
         fs::remove_all(base);
     // Every tile store of the run, the windows' own included, lies in the fixtures.
@@ -96,7 +96,7 @@ int main(int argc, char **argv)
     // For a profiler: only the project's tiles of the signs, over and over.
     if (argc == 3 && std::strcmp(argv[1], "--profile-sign-tiles") == 0) {
         const testsupport::TempDir root;
-        const std::vector<std::string> signs = bench::MakeSigns(root.Path());
+        const std::vector<std::string> signs = bench::MakeSigns(root.path());
         picture::PictureSampler sampler;
         for (int repeat = std::atoi(argv[2]); repeat > 0; --repeat) {
             for (const std::string &sign : signs)
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
     // For a profiler: rebuilds of an unchanged gallery of 1000 signs.
     if (argc == 3 && std::strcmp(argv[1], "--profile-rebuilds") == 0) {
         const testsupport::TempDir root;
-        const std::string base = root.Path();
+        const std::string base = root.path();
         const std::vector<std::string> signs = bench::MakeSigns(base + "/signs");
         const std::string library = MakeLibrary(base + "/library", signs, 1000);
         const BuildTimes times = MeasureBuilds(library, 1, std::atoi(argv[2]));

@@ -134,10 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(split == ExpectedLines(text));
 
     static const testsupport::TempDir group = testsupport::TempDir::inMemory();
-    testsupport::WriteText(group.FilePath("text.txt"), catalogue);
+    testsupport::writeText(group.filePath("text.txt"), catalogue);
     signlib::SignLibrary library;
-    library.CurrentGroupDir = group.Path();
-    const std::string picturePath = group.FilePath(name);
+    library.CurrentGroupDir = group.path();
+    const std::string picturePath = group.filePath(name);
     const signlib::AnswerListResult result = library.BuildAnswerList(picturePath);
 
     check(result.missingMessage.empty());

@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static picture::PictureSampler sampler;
     static const QImage failureTile = gallery::failureTile({gallery::TileSize, FrameColor});
     static const testsupport::TempDir folder = testsupport::TempDir::inMemory();
-    static const std::string path = folder.FilePath("101.jpg");
-    testsupport::WriteText(path, std::string_view(reinterpret_cast<const char *>(data), size));
+    static const std::string path = folder.filePath("101.jpg");
+    testsupport::writeText(path, std::string_view(reinterpret_cast<const char *>(data), size));
 
     QImage tile;
     gallery::DrawThumbnail(path, gallery::TileSize, tile, FrameColor, sampler);

@@ -45,14 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string before = input.ConsumeRemainingBytesAsString();
 
     static const testsupport::TempDir folder = testsupport::TempDir::inMemory();
-    const std::string file = folder.FilePath("Lotsmar.ini");
-    testsupport::WriteText(file, before);
+    const std::string file = folder.filePath("Lotsmar.ini");
+    testsupport::writeText(file, before);
     const std::string otherBefore = platform::GetPrivateProfileString(otherSection, otherKey, file);
     check(otherBefore.size() <= 254);
 
     const bool written = platform::WritePrivateProfileString(section, key, value, file);
-    const std::string after = testsupport::ReadText(file);
-    check(testsupport::CountEntries(folder.Path()) == 1);
+    const std::string after = testsupport::readText(file);
+    check(testsupport::countEntries(folder.path()) == 1);
     if (!written) {
         check(after == before);
         return 0;

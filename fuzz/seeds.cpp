@@ -61,9 +61,9 @@ void CatalogueSeeds()
                              "108\tGef\xc3\xa4lle\r\n");
     Write("catalogue", "utf16-le",
           Field("108.jpg") +
-              testsupport::Utf16WithMark(u"108\tGef\u00e4lle \U0001F6A6\r\n", false));
+              testsupport::utf16WithMark(u"108\tGef\u00e4lle \U0001F6A6\r\n", false));
     Write("catalogue", "utf16-be",
-          Field("9.jpg") + testsupport::Utf16WithMark(u"9\tA\xd800\n1\tB", true) + "x");
+          Field("9.jpg") + testsupport::utf16WithMark(u"9\tA\xd800\n1\tB", true) + "x");
     Write("catalogue", "line-breaks", Field("2.jpg") + "1\ta\r2\tb\n\r3\tc\r\n\n");
     Write("catalogue", "nul",
           Field("1.jpg") + "1\tvor\0"
@@ -128,7 +128,7 @@ void PictureSeeds()
     const fs::path folder = g_root / "picture";
     fs::create_directories(folder);
     const auto write = [&](const std::string &name, int width, int height, JpegOptions options) {
-        testsupport::WriteJpeg((folder / name).string(), width, height, pattern, options);
+        testsupport::writeJpeg((folder / name).string(), width, height, pattern, options);
     };
     write("baseline-420.jpg", 16, 16, {.quality = 50});
     write("baseline-444.jpg", 9, 7, {.quality = 50, .sampling = Sampling::Yuv444});
@@ -140,13 +140,13 @@ void PictureSeeds()
     write("cmyk.jpg", 8, 8, {.quality = 50, .cmyk = true});
     write("odd-factors.jpg", 13, 11, {.quality = 50, .factors = {{2, 1}, {1, 2}, {1, 1}}});
     write("wide.jpg", 124, 2, {.quality = 30, .sampling = Sampling::Grey});
-    testsupport::WriteTruncatedCopy((folder / "progressive.jpg").string(),
+    testsupport::writeTruncatedCopy((folder / "progressive.jpg").string(),
                                     (folder / "progressive-cut.jpg").string(),
                                     testsupport::Truncation::HalfData);
-    testsupport::WriteWithClaimedSize((folder / "grey.jpg").string(),
+    testsupport::writeWithClaimedSize((folder / "grey.jpg").string(),
                                       (folder / "claims-large.jpg").string(), 4000, 3000);
     // Just beyond the scans a picture may have.
-    testsupport::WriteWithRepeatedLastScan((folder / "progressive.jpg").string(),
+    testsupport::writeWithRepeatedLastScan((folder / "progressive.jpg").string(),
                                            (folder / "many-scans.jpg").string(), 65);
 }
 

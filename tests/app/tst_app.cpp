@@ -23,8 +23,8 @@ namespace {
 void MakeGroup(const std::string &dir)
 {
     std::filesystem::create_directories(dir);
-    testsupport::WriteJpeg(dir + "/101.jpg", 80, 60, [](int, int) { return 0xffcc2222; });
-    testsupport::WriteText(dir + "/text.txt", "101\tGefahrstelle\r\n");
+    testsupport::writeJpeg(dir + "/101.jpg", 80, 60, [](int, int) { return 0xffcc2222; });
+    testsupport::writeText(dir + "/text.txt", "101\tGefahrstelle\r\n");
 }
 
 // Whether the process has set up its handler of SIGTERM, so that the signal asks it to end
@@ -55,7 +55,7 @@ int RunAndTerminate(const std::string &folder, const std::string &gallery = {})
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString(cacheHome.Path()));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString(cacheHome.path()));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(LOTSMAR_EXECUTABLE), {});
     EXPECT_TRUE(program.waitForStarted());
@@ -81,19 +81,19 @@ int RunAndTerminate(const std::string &folder, const std::string &gallery = {})
 TEST(Program, RunsInItsLibraryAndStoresItsSettingsOnEnding)
 {
     testsupport::TempDir folder;
-    MakeGroup(folder.FilePath(signlib::DangerSignsFolder));
-    MakeGroup(folder.FilePath(signlib::NewSignsFolder));
-    EXPECT_EQ(RunAndTerminate(folder.Path(), folder.FilePath(signlib::DangerSignsFolder)), 0);
-    EXPECT_EQ(testsupport::ReadText(folder.FilePath("Lotsmar.ini")),
+    MakeGroup(folder.filePath(signlib::DangerSignsFolder));
+    MakeGroup(folder.filePath(signlib::NewSignsFolder));
+    EXPECT_EQ(RunAndTerminate(folder.path(), folder.filePath(signlib::DangerSignsFolder)), 0);
+    EXPECT_EQ(testsupport::readText(folder.filePath("Lotsmar.ini")),
               "[Einstellung]\nAuswahl=0\nGroesse=769x713\n");
 }
 
 TEST(Program, EndsWithZeroWhenAGroupFolderIsMissing)
 {
     testsupport::TempDir folder;
-    MakeGroup(folder.FilePath(signlib::DangerSignsFolder));
-    EXPECT_EQ(RunAndTerminate(folder.Path()), 0);
-    EXPECT_FALSE(std::filesystem::exists(folder.FilePath("Lotsmar.ini")));
+    MakeGroup(folder.filePath(signlib::DangerSignsFolder));
+    EXPECT_EQ(RunAndTerminate(folder.path()), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.filePath("Lotsmar.ini")));
 }
 
 namespace {
@@ -166,18 +166,18 @@ TEST(Program, EndsAsAfterACloseWhenAnotherProgramDestroysItsWindow)
         GTEST_SKIP() << "no X server (Xvfb) could be started";
 
     testsupport::TempDir folder;
-    const std::string gallery = folder.FilePath(signlib::DangerSignsFolder);
+    const std::string gallery = folder.filePath(signlib::DangerSignsFolder);
     MakeGroup(gallery);
-    MakeGroup(folder.FilePath(signlib::NewSignsFolder));
+    MakeGroup(folder.filePath(signlib::NewSignsFolder));
     testsupport::ReadWatch reads;
     ASSERT_TRUE(reads.watch(gallery));
 
     const testsupport::TempDir cacheHome;
     QProcess program;
-    program.setWorkingDirectory(QString::fromStdString(folder.Path()));
+    program.setWorkingDirectory(QString::fromStdString(folder.path()));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString(cacheHome.Path()));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString(cacheHome.path()));
     environment.insert(QStringLiteral("DISPLAY"), display.name());
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(LOTSMAR_EXECUTABLE), {});
@@ -213,6 +213,6 @@ TEST(Program, EndsAsAfterACloseWhenAnotherProgramDestroysItsWindow)
     EXPECT_TRUE(ended) << "the program runs on without its window";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_EQ(testsupport::ReadText(folder.FilePath("Lotsmar.ini")),
+    EXPECT_EQ(testsupport::readText(folder.filePath("Lotsmar.ini")),
               "[Einstellung]\nAuswahl=0\nGroesse=769x713\n");
 }

@@ -55,9 +55,9 @@ timespec Modified(const std::string &path)
 
 std::vector<std::string> WriteSubjectAndNeighbour(const testsupport::TempDir &dir)
 {
-    const std::vector<std::string> files = {dir.FilePath("101.jpg"), dir.FilePath("102.jpg")};
-    testsupport::WriteJpeg(files[0], 300, 200, Stripes);
-    testsupport::WriteJpeg(files[1], 200, 300, Rings);
+    const std::vector<std::string> files = {dir.filePath("101.jpg"), dir.filePath("102.jpg")};
+    testsupport::writeJpeg(files[0], 300, 200, Stripes);
+    testsupport::writeJpeg(files[1], 200, 300, Rings);
     return files;
 }
 
@@ -65,7 +65,7 @@ void Unchanged(const testsupport::TempDir &, const std::string &) {}
 
 void NewPicture(const testsupport::TempDir &, const std::string &subject)
 {
-    testsupport::WriteJpeg(subject, 300, 200, Rings);
+    testsupport::writeJpeg(subject, 300, 200, Rings);
 }
 
 void TouchedOnly(const testsupport::TempDir &, const std::string &subject)
@@ -78,16 +78,16 @@ void TouchedOnly(const testsupport::TempDir &, const std::string &subject)
 void SameSizeAndModifiedTimeNewBytes(const testsupport::TempDir &, const std::string &subject)
 {
     const timespec modified = Modified(subject);
-    std::vector<unsigned char> bytes = testsupport::ReadBytes(subject);
+    std::vector<unsigned char> bytes = testsupport::readBytes(subject);
     for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 40; ++i)
         bytes[i] = bytes[i] == 0x55 ? 0x56 : 0x55;
-    testsupport::WriteBytes(subject, bytes);
+    testsupport::writeBytes(subject, bytes);
     SetModified(subject, modified);
 }
 
 void ReplacedBySameBytesAndTimes(const testsupport::TempDir &dir, const std::string &subject)
 {
-    const std::string copy = dir.FilePath("copy.tmp");
+    const std::string copy = dir.filePath("copy.tmp");
     std::filesystem::copy_file(subject, copy);
     SetModified(copy, Modified(subject));
     std::filesystem::rename(copy, subject);
@@ -95,7 +95,7 @@ void ReplacedBySameBytesAndTimes(const testsupport::TempDir &dir, const std::str
 
 void ReplacedByText(const testsupport::TempDir &, const std::string &subject)
 {
-    testsupport::WriteText(subject, "101\tGefahrstelle\n");
+    testsupport::writeText(subject, "101\tGefahrstelle\n");
 }
 
 void Removed(const testsupport::TempDir &, const std::string &subject)

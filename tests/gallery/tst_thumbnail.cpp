@@ -207,8 +207,8 @@ TEST_P(PictureTile, IsNearestNeighbourOfFullDecodeCentredOnWhiteInFrame)
 {
     const TileCase &row = GetParam();
     const TempDir dir;
-    const std::string path = dir.FilePath("picture.jpg");
-    testsupport::WriteJpeg(path, row.width, row.height, testsupport::Pattern);
+    const std::string path = dir.filePath("picture.jpg");
+    testsupport::writeJpeg(path, row.width, row.height, testsupport::pattern);
     picture::Picture reference;
     reference.LoadFromFile(path);
     const QImage full = reference.Decode();
@@ -271,15 +271,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PictureTileHuge, IsDecodedRowByRowWithoutPixelLimit)
 {
     const TempDir dir;
-    const std::string small = dir.FilePath("small.jpg");
-    const std::string path = dir.FilePath("huge.jpg");
-    testsupport::WriteJpeg(small, 64, 48, testsupport::Pattern);
-    testsupport::WriteWithClaimedSize(small, path, 16000, 16000);
+    const std::string small = dir.filePath("small.jpg");
+    const std::string path = dir.filePath("huge.jpg");
+    testsupport::writeJpeg(small, 64, 48, testsupport::pattern);
+    testsupport::writeWithClaimedSize(small, path, 16000, 16000);
     ASSERT_GT(16000LL * 16000, picture::Picture::MaxDecodedPixels);
 
     picture::PictureSampler sampler;
     const QImage tile = gallery::pictureTile(path, {Tile, FrameColor}, sampler);
-    const QImage grey = testsupport::MakeImage(8, 8, [](int, int) { return qRgb(128, 128, 128); });
+    const QImage grey = testsupport::makeImage(8, 8, [](int, int) { return qRgb(128, 128, 128); });
     EXPECT_TRUE(SameImage(tile, ExpectedTile(grey, {Tile, Tile}, {0, 0})));
 }
 
@@ -288,12 +288,12 @@ TEST(PictureTileHuge, IsDecodedRowByRowWithoutPixelLimit)
 TEST(PictureTileFrame, MixesWithPicturePixels)
 {
     const TempDir dir;
-    const std::string path = dir.FilePath("blocks.jpg");
+    const std::string path = dir.filePath("blocks.jpg");
     // Flat 8 x 8 blocks at quality 100 without subsampling decode to exact black and white.
     const auto blocks = [](int x, int y) {
         return (x / 8 + y / 8) % 2 == 0 ? White : qRgb(0, 0, 0);
     };
-    testsupport::WriteJpeg(path, Tile, Tile, blocks,
+    testsupport::writeJpeg(path, Tile, Tile, blocks,
                            {.quality = 100, .sampling = Sampling::Yuv444});
     picture::PictureSampler sampler;
     const QImage tile = Draw(path, sampler);
@@ -322,8 +322,8 @@ TEST(PictureTileFrame, MixesWithPicturePixels)
 TEST(PictureTileEnlarged, ShowsPixelBlocksWithoutSmoothing)
 {
     const TempDir dir;
-    const std::string path = dir.FilePath("small.jpg");
-    testsupport::WriteJpeg(path, 50, 40, [](int x, int y) { return qRgb(x * 5, y * 6, 77); },
+    const std::string path = dir.filePath("small.jpg");
+    testsupport::writeJpeg(path, 50, 40, [](int x, int y) { return qRgb(x * 5, y * 6, 77); },
                            {.quality = 100, .sampling = Sampling::Yuv444});
     picture::Picture reference;
     reference.LoadFromFile(path);
@@ -479,44 +479,44 @@ struct FailureCase
 
 void MakeFailingFile(const TempDir &dir, const FailureCase &row)
 {
-    const std::string path = dir.FilePath(row.fileName);
-    const std::string good = dir.FilePath("good-source.jpg");
-    testsupport::WriteJpeg(good, 64, 48, testsupport::Pattern);
+    const std::string path = dir.filePath(row.fileName);
+    const std::string good = dir.filePath("good-source.jpg");
+    testsupport::writeJpeg(good, 64, 48, testsupport::pattern);
     switch (row.failure) {
     case Failure::Missing:
         break;
     case Failure::Text:
-        testsupport::WriteText(path, "101\tGefahrstelle\n");
+        testsupport::writeText(path, "101\tGefahrstelle\n");
         break;
     case Failure::GoodNamedJp:
     case Failure::GoodNamedJ:
-        testsupport::WriteJpeg(path, 64, 48, testsupport::Pattern);
+        testsupport::writeJpeg(path, 64, 48, testsupport::pattern);
         break;
     case Failure::Empty:
-        testsupport::WriteText(path, "");
+        testsupport::writeText(path, "");
         break;
     case Failure::UndefinedQuantTable:
-        testsupport::WriteWithUndefinedQuantTable(good, path);
+        testsupport::writeWithUndefinedQuantTable(good, path);
         break;
     case Failure::ProgressiveBeyondMemoryCap: {
         // Its coefficients alone would take gigabytes before the first row comes out.
-        const std::string progressive = dir.FilePath("progressive-source.jpg");
-        testsupport::WriteJpeg(progressive, 64, 48, testsupport::Pattern,
+        const std::string progressive = dir.filePath("progressive-source.jpg");
+        testsupport::writeJpeg(progressive, 64, 48, testsupport::pattern,
                                {.progressive = true, .sampling = Sampling::Yuv444});
-        testsupport::WriteWithClaimedSize(progressive, path, 30000, 30000);
+        testsupport::writeWithClaimedSize(progressive, path, 30000, 30000);
         break;
     }
     case Failure::ArithmeticBeyondPixelCap: {
         // Every one of its rows would have to be decoded, some seconds of work; the same claim
         // with Huffman coding is drawn (see PictureTileHuge).
-        const std::string arithmetic = dir.FilePath("arithmetic-source.jpg");
-        testsupport::WriteJpeg(arithmetic, 64, 48, testsupport::Pattern, {.arithmetic = true});
-        testsupport::WriteWithClaimedSize(arithmetic, path, 20000, 10001);
+        const std::string arithmetic = dir.filePath("arithmetic-source.jpg");
+        testsupport::writeJpeg(arithmetic, 64, 48, testsupport::pattern, {.arithmetic = true});
+        testsupport::writeWithClaimedSize(arithmetic, path, 20000, 10001);
         break;
     }
     case Failure::NoQuantisationTables:
         // Decoded after a picture that had them, it must not borrow them.
-        testsupport::WriteWithoutQuantTables(good, path);
+        testsupport::writeWithoutQuantTables(good, path);
         break;
     case Failure::Folder:
         ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
@@ -546,11 +546,11 @@ TEST_P(FailureThumbnail, ShowsFehlerWithoutTraceOfNeighbours)
     const FailureCase &row = GetParam();
     const TempDir dir;
     MakeFailingFile(dir, row);
-    const std::string path = dir.FilePath(row.fileName);
-    std::string goodPath = dir.FilePath("good-source.jpg");
+    const std::string path = dir.filePath(row.fileName);
+    std::string goodPath = dir.filePath("good-source.jpg");
     if (!row.afterItsSource) {
-        goodPath = dir.FilePath("good.jpg");
-        testsupport::WriteJpeg(goodPath, 640, 480, testsupport::Pattern, {.progressive = true});
+        goodPath = dir.filePath("good.jpg");
+        testsupport::writeJpeg(goodPath, 640, 480, testsupport::pattern, {.progressive = true});
     }
 
     picture::PictureSampler firstSampler;

@@ -99,13 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ThumbnailCache, DecodesFilesThatAppeared)
 {
     const TempDir dir;
-    const std::string early = dir.FilePath("101.jpg");
-    const std::string late = dir.FilePath("102.jpg");
-    testsupport::WriteJpeg(early, 64, 48, Stripes);
+    const std::string early = dir.filePath("101.jpg");
+    const std::string late = dir.filePath("102.jpg");
+    testsupport::writeJpeg(early, 64, 48, Stripes);
     gallery::ThumbnailCache cache;
     const Build first = MakeTiles(cache, {early, late});
     EXPECT_TRUE(SameTiles(first.tiles, {early, late}));
-    testsupport::WriteJpeg(late, 48, 64, Rings);
+    testsupport::writeJpeg(late, 48, 64, Rings);
     const Build second = MakeTiles(cache, {early, late});
 
     EXPECT_TRUE(SameTiles(second.tiles, {early, late}));
@@ -117,10 +117,10 @@ TEST(ThumbnailCache, DecodesFilesThatAppeared)
 TEST(ThumbnailCache, MakesTilesAnewAtAnotherPixelRatio)
 {
     const TempDir dir;
-    const std::string picture = dir.FilePath("101.jpg");
-    const std::string broken = dir.FilePath("102.jpg");
-    testsupport::WriteJpeg(picture, 600, 400, Stripes);
-    testsupport::WriteText(broken, "kein Bild");
+    const std::string picture = dir.filePath("101.jpg");
+    const std::string broken = dir.filePath("102.jpg");
+    testsupport::writeJpeg(picture, 600, 400, Stripes);
+    testsupport::writeText(broken, "kein Bild");
     const std::vector<std::string> files = {picture, broken};
     gallery::ThumbnailCache cache;
     const Build logical = MakeTiles(cache, files);
@@ -152,11 +152,11 @@ TEST_P(ThumbnailCacheWorkers, HandOverTilesInOrderAsDecodedOneByOne)
     const TempDir dir;
     std::vector<std::string> files;
     for (int i = 0; i < 24; ++i) {
-        const std::string path = dir.FilePath(std::to_string(101 + i) + ".jpg");
+        const std::string path = dir.filePath(std::to_string(101 + i) + ".jpg");
         if (i % 7 == 3)
-            testsupport::WriteText(path, "kein Bild");
+            testsupport::writeText(path, "kein Bild");
         else if (i % 7 != 5)
-            testsupport::WriteJpeg(path, 90 + 17 * i, 300 - 9 * i, i % 2 == 0 ? Stripes : Rings,
+            testsupport::writeJpeg(path, 90 + 17 * i, 300 - 9 * i, i % 2 == 0 ? Stripes : Rings,
                                    {.progressive = i % 3 == 0});
         files.push_back(path);
     }
@@ -176,8 +176,8 @@ TEST(ThumbnailCache, ExceptionFromReceiverStopsTheBuild)
     const TempDir dir;
     std::vector<std::string> files;
     for (int i = 0; i < 30; ++i) {
-        files.push_back(dir.FilePath(std::to_string(101 + i) + ".jpg"));
-        testsupport::WriteJpeg(files.back(), 160, 120, Stripes);
+        files.push_back(dir.filePath(std::to_string(101 + i) + ".jpg"));
+        testsupport::writeJpeg(files.back(), 160, 120, Stripes);
     }
     gallery::ThumbnailCache cache;
     cache.setWorkerCount(3);
@@ -205,8 +205,8 @@ TEST(ThumbnailCache, KeepsTheLastBuildAndTheMostRecentlyUsedUpToItsCapacity)
     const TempDir dir;
     std::vector<std::string> files;
     for (int i = 0; i < 4; ++i) {
-        files.push_back(dir.FilePath(std::to_string(101 + i) + ".jpg"));
-        testsupport::WriteJpeg(files.back(), 40 + i, 30, Stripes);
+        files.push_back(dir.filePath(std::to_string(101 + i) + ".jpg"));
+        testsupport::writeJpeg(files.back(), 40 + i, 30, Stripes);
     }
     gallery::ThumbnailCache cache(2);
     const std::vector<std::string> large = {files[0], files[1], files[2]};

@@ -107,8 +107,8 @@ std::vector<std::string> WritePictures(const TempDir &dir)
     const auto add = [&](const std::string &name, int width, int height,
                          const testsupport::PixelGenerator &pixel,
                          const testsupport::JpegOptions &options) {
-        files.push_back(dir.FilePath(name));
-        testsupport::WriteJpeg(files.back(), width, height, pixel, options);
+        files.push_back(dir.filePath(name));
+        testsupport::writeJpeg(files.back(), width, height, pixel, options);
     };
     add("101.jpg", 300, 200, Stripes, {});
     add("102.jpg", 150, 260, Rings, progressive);
@@ -116,14 +116,14 @@ std::vector<std::string> WritePictures(const TempDir &dir)
     add("104.jpg", 124, 100, Stripes, full);
     add("105.jpg", 50, 40, Rings, {});
     add("106.jpg", 400, 300, Grain(2), {});
-    files.push_back(dir.FilePath("107.jpg"));
-    testsupport::WriteText(files.back(), "101\tGefahrstelle\n");
+    files.push_back(dir.filePath("107.jpg"));
+    testsupport::writeText(files.back(), "101\tGefahrstelle\n");
     return files;
 }
 
 std::string StorePath(const TempDir &dir)
 {
-    return dir.FilePath("cache/Lotsmar/tiles.sqlite");
+    return dir.filePath("cache/Lotsmar/tiles.sqlite");
 }
 
 // --- A second start ----------------------------------------------------------------------------
@@ -163,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(PixelRatios, TileStoreSecondStart, testing::Values(1.0,
 TEST(TileStore, KeepsTilesOfEachLookApart)
 {
     const TempDir dir;
-    const std::string picture = dir.FilePath("101.jpg");
-    testsupport::WriteJpeg(picture, 300, 200, Stripes);
+    const std::string picture = dir.filePath("101.jpg");
+    testsupport::writeJpeg(picture, 300, 200, Stripes);
     StartAndBuild(StorePath(dir), {picture});
 
     gallery::ThumbnailCache cache;
@@ -234,13 +234,13 @@ INSTANTIATE_TEST_SUITE_P(Changes, TileStoreChangedFile,
 TEST(TileStore, PictureChangedBetweenLookupAndDecodeGetsANewTile)
 {
     const TempDir dir;
-    const std::string first = dir.FilePath("101.jpg");
-    const std::string changing = dir.FilePath("102.jpg");
-    testsupport::WriteJpeg(first, 300, 200, Stripes);
-    testsupport::WriteJpeg(changing, 200, 300, Rings);
+    const std::string first = dir.filePath("101.jpg");
+    const std::string changing = dir.filePath("102.jpg");
+    testsupport::writeJpeg(first, 300, 200, Stripes);
+    testsupport::writeJpeg(changing, 200, 300, Rings);
     StartAndBuild(StorePath(dir), {first, changing});
     // Another version of the file, looked up in the store with the old stamp.
-    testsupport::WriteJpeg(changing, 320, 200, Grain(3));
+    testsupport::writeJpeg(changing, 320, 200, Grain(3));
 
     gallery::ThumbnailCache cache;
     // One thread: the second picture is decoded only after the first is handed over.
@@ -250,7 +250,7 @@ TEST(TileStore, PictureChangedBetweenLookupAndDecodeGetsANewTile)
     cache.makeTiles({first, changing}, {Tile, FrameColor}, [&](int index, const QImage &tile) {
         tiles[std::size_t(index)] = tile;
         if (index == 0)
-            testsupport::WriteJpeg(changing, 240, 180, Stripes);
+            testsupport::writeJpeg(changing, 240, 180, Stripes);
     });
     cache.setStore(nullptr);
 
@@ -265,14 +265,14 @@ TEST(TileStore, PictureChangedBetweenLookupAndDecodeGetsANewTile)
 TEST(TileStore, DropsTilesOfDeletedPicturesWhenTheirFolderIsBuilt)
 {
     const TempDir dir;
-    fs::create_directories(dir.FilePath("a"));
-    fs::create_directories(dir.FilePath("b"));
-    const std::vector<std::string> folderA = {dir.FilePath("a/1.jpg"), dir.FilePath("a/2.jpg"),
-                                              dir.FilePath("a/3.jpg")};
-    const std::string otherFolder = dir.FilePath("b/1.jpg");
+    fs::create_directories(dir.filePath("a"));
+    fs::create_directories(dir.filePath("b"));
+    const std::vector<std::string> folderA = {dir.filePath("a/1.jpg"), dir.filePath("a/2.jpg"),
+                                              dir.filePath("a/3.jpg")};
+    const std::string otherFolder = dir.filePath("b/1.jpg");
     for (const std::string &file : folderA)
-        testsupport::WriteJpeg(file, 64, 48, Stripes);
-    testsupport::WriteJpeg(otherFolder, 64, 48, Rings);
+        testsupport::writeJpeg(file, 64, 48, Stripes);
+    testsupport::writeJpeg(otherFolder, 64, 48, Rings);
     StartAndBuild(StorePath(dir), folderA);
     StartAndBuild(StorePath(dir), {otherFolder});
     ASSERT_EQ(StoredTiles(StorePath(dir)), 4);
@@ -291,8 +291,8 @@ TEST(TileStore, DropsTilesOfDeletedPicturesWhenTheirFolderIsBuilt)
 TEST(TileStore, UnpacksOnlyWhatMakesATileOfThatLook)
 {
     const TempDir dir;
-    const std::string picture = dir.FilePath("101.jpg");
-    testsupport::WriteJpeg(picture, 300, 200, Grain(4));
+    const std::string picture = dir.filePath("101.jpg");
+    testsupport::writeJpeg(picture, 300, 200, Grain(4));
     const QImage tile = FreshTile(picture);
     const QByteArray packed = gallery::packTile(tile);
     const gallery::TileLook look{Tile, FrameColor};
@@ -396,7 +396,7 @@ TEST_P(TileStoreFault, LeavesTheProgramWorking)
     const FaultCase &row = GetParam();
     const TempDir dir;
     const std::vector<std::string> files = WritePictures(dir);
-    const StoreFolders folders{dir.FilePath("cache"), dir.FilePath("cache/Lotsmar"),
+    const StoreFolders folders{dir.filePath("cache"), dir.filePath("cache/Lotsmar"),
                                StorePath(dir)};
     fs::create_directories(folders.cacheHome);
 
@@ -459,7 +459,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"CacheFolderIsAFile", 1,
                   [](const StoreFolders &folders) {
                       fs::remove(folders.cacheHome);
-                      testsupport::WriteText(folders.cacheHome, "not a folder");
+                      testsupport::writeText(folders.cacheHome, "not a folder");
                       return OnExit([folders] {
                           fs::remove(folders.cacheHome);
                           fs::create_directories(folders.cacheHome);
@@ -489,7 +489,7 @@ TEST(TileStore, SetsACorruptStoreAside)
     const TempDir dir;
     const std::string store = StorePath(dir);
     fs::create_directories(fs::path(store).parent_path());
-    testsupport::WriteText(store, std::string(8192, 'x'));
+    testsupport::writeText(store, std::string(8192, 'x'));
 
     gallery::TileStore opened(store);
 
@@ -507,11 +507,11 @@ TEST(TileStore, StaysWithinItsLimitDroppingTheLeastRecentlyUsed)
     const TempDir dir;
     std::vector<std::vector<std::string>> galleries(3);
     for (std::size_t g = 0; g < galleries.size(); ++g) {
-        fs::create_directories(dir.FilePath(std::to_string(g)));
+        fs::create_directories(dir.filePath(std::to_string(g)));
         for (int i = 0; i < 6; ++i) {
             galleries[g].push_back(
-                dir.FilePath(std::to_string(g) + "/" + std::to_string(i) + ".jpg"));
-            testsupport::WriteJpeg(galleries[g].back(), 248, 186,
+                dir.filePath(std::to_string(g) + "/" + std::to_string(i) + ".jpg"));
+            testsupport::writeJpeg(galleries[g].back(), 248, 186,
                                    Grain(std::uint32_t(g * 10 + std::size_t(i))));
         }
     }
@@ -537,8 +537,8 @@ std::vector<std::string> WriteWorkerPictures(const TempDir &dir)
 {
     std::vector<std::string> files;
     for (int i = 0; i < 12; ++i) {
-        files.push_back(dir.FilePath(std::to_string(101 + i) + ".jpg"));
-        testsupport::WriteJpeg(files.back(), 160 + i * 8, 120, Grain(std::uint32_t(i)));
+        files.push_back(dir.filePath(std::to_string(101 + i) + ".jpg"));
+        testsupport::writeJpeg(files.back(), 160 + i * 8, 120, Grain(std::uint32_t(i)));
     }
     return files;
 }

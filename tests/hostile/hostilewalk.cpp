@@ -55,7 +55,7 @@ std::string Garbage(std::size_t size, unsigned seed, const std::string &without)
 
 void WriteSignPicture(const std::string &path, const testsupport::JpegOptions &options)
 {
-    testsupport::WriteJpeg(
+    testsupport::writeJpeg(
         path, 48, 40, [](int x, int y) { return qRgb(x * 5, y * 6, 200); }, options);
 }
 
@@ -96,7 +96,7 @@ std::string Expand(std::string text, const std::vector<std::pair<std::string, st
 
 int CatalogueRows(const LibraryFixture &library)
 {
-    std::ifstream in(library.GroupDir(0) + "/text.txt", std::ios::binary);
+    std::ifstream in(library.groupDir(0) + "/text.txt", std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     int rows = 0;
     for (const std::string &line : signlib::splitCatalogueLines(text))
@@ -108,18 +108,18 @@ int CatalogueRows(const LibraryFixture &library)
 
 HostileWalk::HostileWalk()
 {
-    m_library.AddPicture(0, "101.jpg");
+    m_library.addPicture(0, "101.jpg");
     WriteSignPicture(Subject());
-    m_library.WriteCatalogue(0, "101\tGefahrstelle\r\n102\tKreuzung\r\n");
-    m_library.AddPicture(1, "201.jpg");
-    m_library.WriteCatalogue(1, "201\tNeu\r\n");
+    m_library.writeCatalogue(0, "101\tGefahrstelle\r\n102\tKreuzung\r\n");
+    m_library.addPicture(1, "201.jpg");
+    m_library.writeCatalogue(1, "201\tNeu\r\n");
 }
 
 void HostileWalk::Walk(const Expected &expected, const std::string &path,
                        const std::function<void()> &whileShown, const std::string &settingsBefore)
 {
     const std::vector<std::pair<std::string, std::string>> values = {
-        {"<path>", path}, {"<folder>", m_library.GroupDir(0)}, {"<before>", settingsBefore}};
+        {"<path>", path}, {"<folder>", m_library.groupDir(0)}, {"<before>", settingsBefore}};
     const int rows = expected.rows >= 0 ? expected.rows : CatalogueRows(m_library);
     const std::string settingsAfter = Expand(expected.settingsAfter, values);
 
@@ -130,7 +130,7 @@ void HostileWalk::Walk(const Expected &expected, const std::string &path,
         EXPECT_TRUE(form->startupFailed());
         EXPECT_EQ(boxes.take(), Texts{Expand(expected.startMessage, values)});
         form.reset();
-        EXPECT_EQ(m_library.ReadSettings(), settingsAfter);
+        EXPECT_EQ(m_library.readSettings(), settingsAfter);
         return;
     }
     form->show();
@@ -138,13 +138,13 @@ void HostileWalk::Walk(const Expected &expected, const std::string &path,
     EXPECT_EQ(QSize(form->outerWidth(), form->outerHeight()), expected.outerSize);
     EXPECT_EQ(int(form->thumbnails().size()), expected.tiles);
 
-    const std::string subject = m_library.PicturePath(0, expected.subject);
+    const std::string subject = m_library.picturePath(0, expected.subject);
     gallery::ThumbnailControl *tile = tileOf(*form, subject);
     ASSERT_NE(tile, nullptr) << "no tile for " << subject;
     EXPECT_STREQ(TileName(Classify(tile->picture())), TileName(expected.tile));
 
     // A sign shown before, so that a failed opening can be seen not to show it again.
-    QTest::mouseClick(tileOf(*form, m_library.PicturePath(0, "101.jpg")), Qt::LeftButton);
+    QTest::mouseClick(tileOf(*form, m_library.picturePath(0, "101.jpg")), Qt::LeftButton);
     QTest::mouseClick(form->ZurueckBtn, Qt::LeftButton);
     // Back in the gallery, the quiz holds neither picture nor list.
     EXPECT_TRUE(form->Image1->picture().isNull());
@@ -188,7 +188,7 @@ void HostileWalk::Walk(const Expected &expected, const std::string &path,
     }
     form.reset();
     EXPECT_EQ(boxes.take(), Texts{});
-    EXPECT_EQ(m_library.ReadSettings(), settingsAfter);
+    EXPECT_EQ(m_library.readSettings(), settingsAfter);
 }
 
 } // namespace hostile

@@ -66,8 +66,8 @@ class HostileWalk : public testing::Test
 protected:
     HostileWalk();
 
-    std::string Subject() const { return m_library.PicturePath(0, "102.jpg"); }
-    std::string Catalogue() const { return m_library.GroupDir(0) + "/text.txt"; }
+    std::string Subject() const { return m_library.picturePath(0, "102.jpg"); }
+    std::string Catalogue() const { return m_library.groupDir(0) + "/text.txt"; }
 
     // Starts the window, shows sign 101 and returns to the gallery, does whileShown, opens the
     // subject's quiz, reveals the answer and returns, then closes the window; checks each step

@@ -58,12 +58,12 @@ TEST_P(HandlerFailure, ShowsTheErrorBoxAndTheLoopGoesOn)
     const HandlerFailureCase &row = GetParam();
     FailingHandler handler(row.fail);
     std::string message;
-    AnswerNextMessageBox(Qt::Key_Return, &message);
+    answerNextMessageBox(Qt::Key_Return, &message);
     QCoreApplication::postEvent(&handler, new QEvent(QEvent::User));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !message.empty(); }, 5000));
     EXPECT_EQ(message, row.message);
     QCoreApplication::postEvent(&handler, new QEvent(QEvent::User));
-    AnswerNextMessageBox(Qt::Key_Return);
+    answerNextMessageBox(Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return handler.handled == 2; }, 5000));
 }
 

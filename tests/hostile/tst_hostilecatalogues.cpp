@@ -69,31 +69,31 @@ void HostileCatalogue::Make(CatalogueFile file)
     case CatalogueFile::Kept:
         break;
     case CatalogueFile::Of30000Lines:
-        m_library.WriteCatalogue(0, CatalogueOfSigns(30'000));
+        m_library.writeCatalogue(0, CatalogueOfSigns(30'000));
         break;
     case CatalogueFile::Of100000Lines:
-        m_library.WriteCatalogue(0, CatalogueOfSigns(100'000));
+        m_library.writeCatalogue(0, CatalogueOfSigns(100'000));
         break;
     case CatalogueFile::Sparse4GiB:
         ASSERT_EQ(::truncate(catalogue.c_str(), 4LL << 30), 0);
         break;
     case CatalogueFile::BinaryGarbage:
-        m_library.WriteCatalogue(0, Garbage(64 * 1024, 1, std::string(1, 0)) +
+        m_library.writeCatalogue(0, Garbage(64 * 1024, 1, std::string(1, 0)) +
                                         "\r\n102\tKreuzung\r\n" + Garbage(64 * 1024, 2, ""));
         break;
     case CatalogueFile::OneLineOf1000000Bytes:
-        m_library.WriteCatalogue(0, "102\t" + std::string(999'995, 'x'));
+        m_library.writeCatalogue(0, "102\t" + std::string(999'995, 'x'));
         break;
     case CatalogueFile::OneLineOf10MB:
-        m_library.WriteCatalogue(0, "102\t" + std::string(10'000'000, 'x'));
+        m_library.writeCatalogue(0, "102\t" + std::string(10'000'000, 'x'));
         break;
     case CatalogueFile::WithUtf8Mark:
-        m_library.WriteCatalogue(0, "\xEF\xBB\xBF"
+        m_library.writeCatalogue(0, "\xEF\xBB\xBF"
                                     "102\tKreuzung\r\n101\tGefahrstelle\r\n");
         break;
     case CatalogueFile::InUtf16:
-        m_library.WriteCatalogue(
-            0, testsupport::Utf16WithMark(u"102\tKreuzung\r\n101\tGef\u00E4hrliche Stelle\r\n"));
+        m_library.writeCatalogue(
+            0, testsupport::utf16WithMark(u"102\tKreuzung\r\n101\tGef\u00E4hrliche Stelle\r\n"));
         break;
     case CatalogueFile::NamedPipe:
         fs::remove(catalogue);

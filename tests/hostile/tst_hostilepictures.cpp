@@ -68,11 +68,11 @@ void PrintTo(const PictureCase &row, std::ostream *out)
 // The frame header's first byte is the sample precision.
 void PatchPrecision(const std::string &path, unsigned char precision)
 {
-    std::vector<unsigned char> bytes = testsupport::ReadBytes(path);
+    std::vector<unsigned char> bytes = testsupport::readBytes(path);
     for (std::size_t i = 2; i + 4 < bytes.size(); ++i) {
         if (bytes[i] == 0xFF && bytes[i + 1] >= 0xC0 && bytes[i + 1] <= 0xC2) {
             bytes[i + 4] = precision;
-            testsupport::WriteBytes(path, bytes);
+            testsupport::writeBytes(path, bytes);
             return;
         }
     }
@@ -89,29 +89,29 @@ protected:
 void HostilePicture::Make(PictureFile file)
 {
     const std::string subject = Subject();
-    const std::string source = m_library.Base() + "quelle.jpg";
+    const std::string source = m_library.base() + "quelle.jpg";
     switch (file) {
     case PictureFile::Kept:
         break;
     case PictureFile::Empty:
-        testsupport::WriteText(subject, "");
+        testsupport::writeText(subject, "");
         break;
     case PictureFile::TextNamedJpg:
-        testsupport::WriteText(subject, "102\tKreuzung\n");
+        testsupport::writeText(subject, "102\tKreuzung\n");
         break;
     case PictureFile::HeaderCutShort: {
-        std::vector<unsigned char> bytes = testsupport::ReadBytes(subject);
+        std::vector<unsigned char> bytes = testsupport::readBytes(subject);
         bytes.resize(20); // the start marker and the JFIF segment
-        testsupport::WriteBytes(subject, bytes);
+        testsupport::writeBytes(subject, bytes);
         break;
     }
     case PictureFile::HeaderWithoutData:
         WriteSignPicture(source);
-        testsupport::WriteTruncatedCopy(source, subject, testsupport::Truncation::HeaderOnly);
+        testsupport::writeTruncatedCopy(source, subject, testsupport::Truncation::HeaderOnly);
         break;
     case PictureFile::HalfTheScans:
         WriteSignPicture(source, {.progressive = true});
-        testsupport::WriteTruncatedCopy(source, subject, testsupport::Truncation::HalfData);
+        testsupport::writeTruncatedCopy(source, subject, testsupport::Truncation::HalfData);
         break;
     case PictureFile::Progressive:
         WriteSignPicture(subject, {.progressive = true});
@@ -127,26 +127,26 @@ void HostilePicture::Make(PictureFile file)
         break;
     case PictureFile::Claims65535Square:
         WriteSignPicture(source);
-        testsupport::WriteWithClaimedSize(source, subject, 65535, 65535);
+        testsupport::writeWithClaimedSize(source, subject, 65535, 65535);
         break;
     case PictureFile::ArithmeticCodedClaims65535Square:
         WriteSignPicture(source, {.arithmetic = true});
-        testsupport::WriteWithClaimedSize(source, subject, 65399, 64942);
+        testsupport::writeWithClaimedSize(source, subject, 65399, 64942);
         break;
     case PictureFile::Claims14000Square:
         WriteSignPicture(source);
-        testsupport::WriteWithClaimedSize(source, subject, 14000, 14000);
+        testsupport::writeWithClaimedSize(source, subject, 14000, 14000);
         break;
     case PictureFile::TwoThousandScans:
         WriteSignPicture(source, {.progressive = true});
-        testsupport::WriteWithRepeatedLastScan(source, subject, 2000);
+        testsupport::writeWithRepeatedLastScan(source, subject, 2000);
         break;
     case PictureFile::Sparse100GiB:
         ASSERT_EQ(::truncate(subject.c_str(), 100LL << 30), 0);
         break;
     case PictureFile::UndefinedQuantTable:
         WriteSignPicture(source);
-        testsupport::WriteWithUndefinedQuantTable(source, subject);
+        testsupport::writeWithUndefinedQuantTable(source, subject);
         break;
     case PictureFile::LinkToNothing:
         fs::remove(subject);
@@ -161,26 +161,26 @@ void HostilePicture::Make(PictureFile file)
         fs::create_symlink("/dev/zero", subject);
         break;
     case PictureFile::NameNotUtf8:
-        m_library.AddPicture(0, "\xe4.jpg", 48, 40);
-        m_library.WriteCatalogue(0, "101\tGefahrstelle\r\n\xe4\tUmlaut\r\n");
+        m_library.addPicture(0, "\xe4.jpg", 48, 40);
+        m_library.writeCatalogue(0, "101\tGefahrstelle\r\n\xe4\tUmlaut\r\n");
         break;
     case PictureFile::FiveThousandPictures: {
-        const std::string first = m_library.PicturePath(0, "1000.jpg");
-        testsupport::WriteJpeg(first, 8, 8, [](int, int) { return qRgb(9, 99, 199); },
+        const std::string first = m_library.picturePath(0, "1000.jpg");
+        testsupport::writeJpeg(first, 8, 8, [](int, int) { return qRgb(9, 99, 199); },
                                {.quality = 20, .sampling = testsupport::Sampling::Grey});
         for (int i = 1; i < 5000; ++i)
-            fs::copy_file(first, m_library.PicturePath(0, std::to_string(1000 + i) + ".jpg"));
+            fs::copy_file(first, m_library.picturePath(0, std::to_string(1000 + i) + ".jpg"));
         break;
     }
     case PictureFile::GroupFolderIsALink: {
-        const std::string elsewhere = m_library.Base() + "anderswo";
-        fs::rename(m_library.GroupDir(0), elsewhere);
-        fs::create_directory_symlink(elsewhere, m_library.GroupDir(0));
+        const std::string elsewhere = m_library.base() + "anderswo";
+        fs::rename(m_library.groupDir(0), elsewhere);
+        fs::create_directory_symlink(elsewhere, m_library.groupDir(0));
         break;
     }
     case PictureFile::GroupFolderLinksToNothing:
-        fs::remove_all(m_library.GroupDir(0));
-        fs::create_directory_symlink(m_library.Base() + "fehlt", m_library.GroupDir(0));
+        fs::remove_all(m_library.groupDir(0));
+        fs::create_directory_symlink(m_library.base() + "fehlt", m_library.groupDir(0));
         break;
     }
 }
@@ -194,10 +194,10 @@ void HostilePicture::ChangeSubject(Change change)
         fs::remove(Subject());
         break;
     case Change::ReplacedByText:
-        testsupport::WriteText(Subject(), "kein Bild");
+        testsupport::writeText(Subject(), "kein Bild");
         break;
     case Change::ReplacedByAnotherPicture:
-        m_library.AddPicture(0, "102.jpg", 30, 20);
+        m_library.addPicture(0, "102.jpg", 30, 20);
         break;
     }
 }

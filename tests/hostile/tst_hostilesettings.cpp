@@ -39,7 +39,7 @@ class HostileSettings : public HostileWalk, public testing::WithParamInterface<S
 TEST_P(HostileSettings, WindowKeepsWorkingAndLosesNothing)
 {
     const SettingsCase &row = GetParam();
-    const std::string base = m_library.Base();
+    const std::string base = m_library.base();
     const std::string settings = base + "Lotsmar.ini";
     const std::string before = row.file == SettingsFile::Written ||
                                        row.file == SettingsFile::ReadOnly ||
@@ -47,7 +47,7 @@ TEST_P(HostileSettings, WindowKeepsWorkingAndLosesNothing)
                                    ? row.text + std::string(row.emptyLines, '\n')
                                    : std::string();
     if (!before.empty())
-        m_library.WriteSettings(before);
+        m_library.writeSettings(before);
     // The folder is made writable again before it is removed.
     struct Undo
     {
@@ -78,7 +78,7 @@ TEST_P(HostileSettings, WindowKeepsWorkingAndLosesNothing)
         break;
     }
     case SettingsFile::BehindAFile:
-        testsupport::WriteText(base + "datei", "kein Ordner");
+        testsupport::writeText(base + "datei", "kein Ordner");
         fs::create_symlink("datei/Lotsmar.ini", settings);
         break;
     case SettingsFile::Folder:

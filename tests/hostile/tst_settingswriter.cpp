@@ -66,8 +66,8 @@ void MakeOld(const std::string &path)
 TEST(SettingsWriter, KilledWriterLeavesTheOldOrANewWholeValue)
 {
     const testsupport::TempDir dir;
-    const std::string file = dir.FilePath("Lotsmar.ini");
-    testsupport::WriteText(file, Content(0));
+    const std::string file = dir.filePath("Lotsmar.ini");
+    testsupport::writeText(file, Content(0));
 
     std::mt19937 random(20240611);
     int last = 0;
@@ -82,7 +82,7 @@ TEST(SettingsWriter, KilledWriterLeavesTheOldOrANewWholeValue)
                 platform::WritePrivateProfileString("Einstellung", "Wert", Value(index), file);
         }
         // Killed while it writes: after its first value has landed, at a random moment.
-        for (int waited = 0; IndexIn(testsupport::ReadText(file)) == last && waited < 10'000;
+        for (int waited = 0; IndexIn(testsupport::readText(file)) == last && waited < 10'000;
              ++waited)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 20'000));
@@ -91,7 +91,7 @@ TEST(SettingsWriter, KilledWriterLeavesTheOldOrANewWholeValue)
         ASSERT_EQ(::waitpid(writer, &status, 0), writer);
         ASSERT_TRUE(WIFSIGNALED(status));
 
-        const std::string content = testsupport::ReadText(file);
+        const std::string content = testsupport::readText(file);
         const int index = IndexIn(content);
         EXPECT_GT(index, last);
         EXPECT_TRUE(content == Content(index)) << "not one whole value";
@@ -100,7 +100,7 @@ TEST(SettingsWriter, KilledWriterLeavesTheOldOrANewWholeValue)
         last = index;
 
         // Only the write that was cut off can leave its temporary file.
-        const std::size_t now = Temporaries(dir.Path()).size();
+        const std::size_t now = Temporaries(dir.path()).size();
         EXPECT_LE(now, temporaries + 1);
         roundsThatLeftATemporary += now > temporaries ? 1 : 0;
         temporaries = now;
@@ -109,21 +109,21 @@ TEST(SettingsWriter, KilledWriterLeavesTheOldOrANewWholeValue)
 
     // Leftovers of killed writers go once stale; a young one may be a write in progress, and
     // files of other names are not the writer's.
-    for (const std::string &leftover : Temporaries(dir.Path()))
+    for (const std::string &leftover : Temporaries(dir.path()))
         MakeOld(leftover);
-    const std::string young = dir.FilePath(".Lotsmar.ini.Ab12Cd");
-    const std::string otherName = dir.FilePath(".Lotsmar.ini.bak");
-    const std::string otherFile = dir.FilePath(".Andere.ini.Ab12Cd");
+    const std::string young = dir.filePath(".Lotsmar.ini.Ab12Cd");
+    const std::string otherName = dir.filePath(".Lotsmar.ini.bak");
+    const std::string otherFile = dir.filePath(".Andere.ini.Ab12Cd");
     for (const std::string &path : {young, otherName, otherFile})
-        testsupport::WriteText(path, "x");
+        testsupport::writeText(path, "x");
     MakeOld(otherName);
     MakeOld(otherFile);
 
     ASSERT_TRUE(platform::WritePrivateProfileString("Einstellung", "Wert", Value(1), file));
-    std::vector<std::string> left = Temporaries(dir.Path());
+    std::vector<std::string> left = Temporaries(dir.path());
     std::sort(left.begin(), left.end());
     std::vector<std::string> kept = {otherFile, otherName, young};
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(left, kept);
-    EXPECT_EQ(testsupport::ReadText(file), Content(1));
+    EXPECT_EQ(testsupport::readText(file), Content(1));
 }

@@ -2,7 +2,7 @@
 
 namespace testsupport {
 
-QImage MakeImage(int width, int height, const PixelGenerator &pixel)
+QImage makeImage(int width, int height, const PixelGenerator &pixel)
 {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
@@ -12,9 +12,9 @@ QImage MakeImage(int width, int height, const PixelGenerator &pixel)
     return image;
 }
 
-void WriteJpeg(const std::string &path, const QImage &image, const JpegOptions &options)
+void writeJpeg(const std::string &path, const QImage &image, const JpegOptions &options)
 {
-    WriteJpeg(
+    writeJpeg(
         path, image.width(), image.height(), [&image](int x, int y) { return image.pixel(x, y); },
         options);
 }

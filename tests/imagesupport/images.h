@@ -8,9 +8,9 @@
 
 namespace testsupport {
 
-QImage MakeImage(int width, int height, const PixelGenerator &pixel);
+QImage makeImage(int width, int height, const PixelGenerator &pixel);
 
 // Compresses image with libjpeg into path. Throws std::runtime_error when that fails.
-void WriteJpeg(const std::string &path, const QImage &image, const JpegOptions &options = {});
+void writeJpeg(const std::string &path, const QImage &image, const JpegOptions &options = {});
 
 } // namespace testsupport

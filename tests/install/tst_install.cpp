@@ -28,9 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testsupport::AppendText;
-using testsupport::ReadText;
-using testsupport::WriteText;
+using testsupport::appendText;
+using testsupport::readText;
+using testsupport::writeText;
 
 const std::string AppId = LOTSMAR_APP_ID;
 const std::string Groups[] = {signlib::DangerSignsFolder, signlib::NewSignsFolder};
@@ -67,7 +67,7 @@ std::set<std::string> PicturesIn(const fs::path &folder)
 // The value of key in the [Desktop Entry] group of a desktop file.
 std::string DesktopEntryValue(const fs::path &file, const std::string &key)
 {
-    std::istringstream lines(ReadText(file));
+    std::istringstream lines(readText(file));
     std::string line;
     bool inEntry = false;
     while (std::getline(lines, line)) {
@@ -82,7 +82,7 @@ std::string DesktopEntryValue(const fs::path &file, const std::string &key)
 // Width and height from a PNG file's header.
 std::pair<int, int> PngSize(const fs::path &file)
 {
-    const std::string bytes = ReadText(file);
+    const std::string bytes = readText(file);
     if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
         return {0, 0};
     const auto bigEndian = [&bytes](std::size_t at) {
@@ -110,7 +110,7 @@ protected:
     {
         // Installed in one place, used in another with a blank in its name: the launcher must
         // find its data from where it lies.
-        const fs::path staging = m_root.FilePath("staging");
+        const fs::path staging = m_root.filePath("staging");
         QProcess install;
         install.setProcessChannelMode(QProcess::ForwardedChannels);
         install.start(QStringLiteral(LOTSMAR_CMAKE_COMMAND),
@@ -119,7 +119,7 @@ protected:
         ASSERT_TRUE(install.waitForFinished(300000));
         ASSERT_EQ(install.exitStatus(), QProcess::NormalExit);
         ASSERT_EQ(install.exitCode(), 0);
-        m_prefix = m_root.FilePath("moved prefix");
+        m_prefix = m_root.filePath("moved prefix");
         fs::rename(staging, m_prefix);
         fs::create_directory(Elsewhere());
         fs::create_directory(Home());
@@ -127,8 +127,8 @@ protected:
 
     fs::path Data() const { return m_prefix / "share/lotsmar"; }
     fs::path DesktopFile() const { return m_prefix / "share/applications" / (AppId + ".desktop"); }
-    fs::path Elsewhere() const { return m_root.FilePath("elsewhere"); }
-    fs::path Home() const { return m_root.FilePath("home"); }
+    fs::path Elsewhere() const { return m_root.filePath("elsewhere"); }
+    fs::path Home() const { return m_root.filePath("home"); }
 
     // The menu entry's command, its program taken from the installation.
     QStringList MenuCommand() const
@@ -218,10 +218,10 @@ protected:
         ASSERT_TRUE(fs::is_directory(userFolder / "Bilder"));
         EXPECT_EQ(FilesUnder(userFolder / "Bilder"), bundled);
         for (const std::string &file : bundled)
-            EXPECT_EQ(ReadText(userFolder / "Bilder" / file), ReadText(Data() / "Bilder" / file))
+            EXPECT_EQ(readText(userFolder / "Bilder" / file), readText(Data() / "Bilder" / file))
                 << file;
-        EXPECT_EQ(ReadText(userFolder / "Lotsmar-Hilfe.pdf"),
-                  ReadText(Data() / "Lotsmar-Hilfe.pdf"));
+        EXPECT_EQ(readText(userFolder / "Lotsmar-Hilfe.pdf"),
+                  readText(Data() / "Lotsmar-Hilfe.pdf"));
     }
 
     testsupport::TempDir m_root;
@@ -270,8 +270,8 @@ TEST_F(Installation, PutsEveryFileInItsStandardPlace)
     EXPECT_EQ(FilesUnder(Data() / "Bilder"), library);
     for (const std::string &group : Groups)
         EXPECT_FALSE(PicturesIn(Data() / group).empty()) << group;
-    EXPECT_EQ(ReadText(Data() / "Lotsmar-Hilfe.pdf"),
-              ReadText(fs::path(LOTSMAR_SOURCE_LIBRARY) / "Lotsmar-Hilfe.pdf"));
+    EXPECT_EQ(readText(Data() / "Lotsmar-Hilfe.pdf"),
+              readText(fs::path(LOTSMAR_SOURCE_LIBRARY) / "Lotsmar-Hilfe.pdf"));
 }
 
 TEST_F(Installation, MenuEntryAndMetadataNameTheLauncherAndTheIcon)
@@ -345,7 +345,7 @@ TEST_F(Installation, FirstMenuStartCopiesTheLibraryAndRunsThere)
         // A folder whose library was removed: it is given the whole library again.
         bool folderWithoutLibrary;
     } cases[] = {
-        {"data home set", m_root.FilePath("data"), m_root.FilePath("data/lotsmar"), false},
+        {"data home set", m_root.filePath("data"), m_root.filePath("data/lotsmar"), false},
         {"data home unset", std::nullopt, home + "/.local/share/lotsmar", false},
         {"data home relative", "data", home + "/.local/share/lotsmar", false},
         {"library removed", std::nullopt, home + "/.local/share/lotsmar", true},
@@ -354,7 +354,7 @@ TEST_F(Installation, FirstMenuStartCopiesTheLibraryAndRunsThere)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(Home());
-        fs::remove_all(m_root.FilePath("data"));
+        fs::remove_all(m_root.filePath("data"));
         fs::create_directories(Home());
         std::string settings;
         if (c.folderWithoutLibrary) {
@@ -363,9 +363,9 @@ TEST_F(Installation, FirstMenuStartCopiesTheLibraryAndRunsThere)
             std::string given;
             for (const std::string &file : FilesUnder(Data() / "Bilder"))
                 given += "Bilder/" + file + '\n';
-            WriteText(c.userFolder / ".lotsmar-bundled", given);
+            writeText(c.userFolder / ".lotsmar-bundled", given);
             settings = "[Einstellung]\nAuswahl=0\nGroesse=769x713\n[Notizen]\nGruppe=Gefahr\n";
-            WriteText(c.userFolder / "Lotsmar.ini", settings);
+            writeText(c.userFolder / "Lotsmar.ini", settings);
         }
 
         const ProgramEnd end = StartFromMenu(c.userFolder, c.dataHome, Groups[0], gallery);
@@ -374,7 +374,7 @@ TEST_F(Installation, FirstMenuStartCopiesTheLibraryAndRunsThere)
         EXPECT_EQ(end.exitStatus, QProcess::NormalExit);
         EXPECT_EQ(end.exitCode, 0);
         ExpectWholeLibrary(c.userFolder);
-        const std::string written = ReadText(c.userFolder / "Lotsmar.ini");
+        const std::string written = readText(c.userFolder / "Lotsmar.ini");
         EXPECT_NE(written.find("\nAuswahl=0\n"), std::string::npos) << written;
         if (c.folderWithoutLibrary) {
             EXPECT_EQ(written, settings);
@@ -386,8 +386,8 @@ TEST_F(Installation, FirstMenuStartCopiesTheLibraryAndRunsThere)
 
 TEST_F(Installation, LaterStartsKeepTheUsersFilesAndAddNewBundledSigns)
 {
-    const fs::path userFolder = m_root.FilePath("data/lotsmar");
-    const std::string dataHome = m_root.FilePath("data");
+    const fs::path userFolder = m_root.filePath("data/lotsmar");
+    const std::string dataHome = m_root.filePath("data");
     const ProgramEnd first =
         StartFromMenu(userFolder, dataHome, Groups[0], PicturesIn(Data() / Groups[0]));
     ASSERT_TRUE(first.ranInUserFolder);
@@ -399,12 +399,12 @@ TEST_F(Installation, LaterStartsKeepTheUsersFilesAndAddNewBundledSigns)
     // a bundled sign and redraws another.
     const std::string settings =
         "[Einstellung]\nAuswahl=1\nGroesse=769x713\n[Notizen]\nGruppe=Neu\n";
-    WriteText(userFolder / "Lotsmar.ini", settings);
+    writeText(userFolder / "Lotsmar.ini", settings);
     const fs::path ownPicture = userFolder / Groups[1] / "1000-99.jpg";
-    testsupport::WriteJpeg(ownPicture, 90, 70,
+    testsupport::writeJpeg(ownPicture, 90, 70,
                            [](int x, int) { return x < 45 ? 0xff2040c0 : 0xffffffff; });
     const std::string ownCatalogue = "1000-99\tMein eigenes Zeichen \xe2\x80\x93 gr\xc3\xbcn";
-    WriteText(userFolder / Groups[1] / "text.txt", ownCatalogue);
+    writeText(userFolder / Groups[1] / "text.txt", ownCatalogue);
     const std::string deleted = *PicturesIn(Data() / Groups[1]).begin();
     fs::remove(userFolder / Groups[1] / deleted);
     const std::string redrawn = *PicturesIn(Data() / Groups[0]).begin();
@@ -427,28 +427,28 @@ TEST_F(Installation, LaterStartsKeepTheUsersFilesAndAddNewBundledSigns)
     };
     for (const auto &sign : newSigns) {
         fs::copy_file(Data() / Groups[0] / redrawn, Data() / sign.group / sign.picture);
-        AppendText(Data() / sign.group / "text.txt", sign.line);
+        appendText(Data() / sign.group / "text.txt", sign.line);
     }
 
     std::set<std::string> gallery = PicturesIn(userFolder / Groups[1]);
     gallery.insert(newSigns[1].picture);
-    const std::string ownPictureBytes = ReadText(ownPicture);
+    const std::string ownPictureBytes = readText(ownPicture);
     const ProgramEnd second = StartFromMenu(userFolder, dataHome, Groups[1], gallery);
     EXPECT_TRUE(second.ranInUserFolder);
     EXPECT_TRUE(second.galleryShown);
     EXPECT_EQ(second.exitCode, 0);
 
-    EXPECT_EQ(ReadText(userFolder / "Lotsmar.ini"), settings);
-    EXPECT_EQ(ReadText(ownPicture), ownPictureBytes);
-    EXPECT_EQ(ReadText(userFolder / Groups[0] / redrawn), ownPictureBytes);
+    EXPECT_EQ(readText(userFolder / "Lotsmar.ini"), settings);
+    EXPECT_EQ(readText(ownPicture), ownPictureBytes);
+    EXPECT_EQ(readText(userFolder / Groups[0] / redrawn), ownPictureBytes);
     EXPECT_FALSE(fs::exists(userFolder / Groups[1] / deleted));
     for (const auto &sign : newSigns)
-        EXPECT_EQ(ReadText(userFolder / sign.group / sign.picture),
-                  ReadText(Data() / sign.group / sign.picture));
+        EXPECT_EQ(readText(userFolder / sign.group / sign.picture),
+                  readText(Data() / sign.group / sign.picture));
     // The untouched catalogue takes the new line as it is, the user's in the user's encoding.
-    EXPECT_EQ(ReadText(userFolder / Groups[0] / "text.txt"),
-              ReadText(Data() / Groups[0] / "text.txt"));
-    EXPECT_EQ(ReadText(userFolder / Groups[1] / "text.txt"),
+    EXPECT_EQ(readText(userFolder / Groups[0] / "text.txt"),
+              readText(Data() / Groups[0] / "text.txt"));
+    EXPECT_EQ(readText(userFolder / Groups[1] / "text.txt"),
               ownCatalogue + "\r\n2000-2\tGr\xc3\xbcne Stra\xc3\x9f"
                              "e\r\n");
 }

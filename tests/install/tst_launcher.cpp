@@ -32,18 +32,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testsupport::ReadText;
-using testsupport::WriteText;
+using testsupport::readText;
+using testsupport::writeText;
 
 const std::string Groups[] = {signlib::DangerSignsFolder, signlib::NewSignsFolder};
 // An ordinary user that owns nothing on the machine.
 constexpr uid_t Someone = 65534;
 
-// WriteText into a folder that may not be there yet.
+// writeText into a folder that may not be there yet.
 void WriteFile(const fs::path &path, std::string_view content)
 {
     fs::create_directories(path.parent_path());
-    WriteText(path, content);
+    writeText(path, content);
 }
 
 QString Q(const fs::path &path)
@@ -102,7 +102,7 @@ public:
             GTEST_SKIP() << "dash is not installed";
         m_dash = dash;
         // Everyone may pass through, so that an ordinary user can run the installation.
-        fs::permissions(m_root.Path(), fs::perms(0755));
+        fs::permissions(m_root.path(), fs::perms(0755));
         fs::create_directories(Prefix() / "bin");
         fs::copy_file(LOTSMAR_LAUNCHER, Prefix() / "bin/lotsmar");
         WriteFile(Program(), "#!/bin/sh\npwd -P >\"$LOTSMAR_RAN_IN\"\n");
@@ -118,21 +118,21 @@ public:
         fs::permissions(Records(), fs::perms(0777));
     }
 
-    fs::path Prefix() const { return m_root.FilePath("prefix"); }
+    fs::path Prefix() const { return m_root.filePath("prefix"); }
     fs::path Program() const
     {
         return (Prefix() / "bin" / LOTSMAR_PROGRAM_FROM_BIN).lexically_normal();
     }
     fs::path Data() const { return Prefix() / "share/lotsmar"; }
-    fs::path Home() const { return m_root.FilePath("home"); }
+    fs::path Home() const { return m_root.filePath("home"); }
     fs::path UserFolder() const { return Home() / ".local/share/lotsmar"; }
-    fs::path Records() const { return m_root.FilePath("records"); }
+    fs::path Records() const { return m_root.filePath("records"); }
 
     void AddBundledSign(const std::string &group, const std::string &number,
                         const std::string &meaning, std::size_t size = 64) const
     {
         WriteFile(Data() / group / (number + ".jpg"), std::string(size, char('a' + number.size())));
-        testsupport::AppendText(Data() / group / "text.txt", number + '\t' + meaning + "\r\n");
+        testsupport::appendText(Data() / group / "text.txt", number + '\t' + meaning + "\r\n");
     }
 
     // The user's folder as the previous version of the launcher left it: a copy of the library
@@ -182,7 +182,7 @@ public:
         environment.insert(QStringLiteral("LOTSMAR_RAN_IN"), Q(record));
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(
-            Q(options.workingFolder.empty() ? m_root.Path() : options.workingFolder));
+            Q(options.workingFolder.empty() ? m_root.path() : options.workingFolder));
         const std::string script = options.before + "exec \"$0\" \"$1\"";
         QStringList command = {Q(m_dash), QStringLiteral("-c"), Q(script), Q(m_dash),
                                Q(Prefix() / "bin/lotsmar")};
@@ -203,7 +203,7 @@ public:
         process->waitForFinished();
         start.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
         start.errors = process->readAllStandardError().toStdString();
-        start.ranIn = ReadText(record);
+        start.ranIn = readText(record);
         if (!start.ranIn.empty() && start.ranIn.back() == '\n')
             start.ranIn.pop_back();
         fs::remove(record);
@@ -254,7 +254,7 @@ TEST_P(LauncherFolder, RunsInAFolderOfTheUsersOwn)
     const FolderCase &row = GetParam();
     if (row.asSomeone && ::geteuid() != 0)
         GTEST_SKIP() << "only the superuser can run the launcher as another user";
-    const fs::path root = m_root.Path();
+    const fs::path root = m_root.path();
     const std::optional<std::string> dataHome = row.prepare(*this, root);
     const std::set<std::string> installed = EntriesUnder(Data());
 
@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
 // as it is: nothing is copied into it, and no other folder is made.
 TEST_F(Launcher, RunsInTheFolderItIsStartedInWhenThatHoldsALibrary)
 {
-    const fs::path own = m_root.FilePath("eigene Schilder");
+    const fs::path own = m_root.filePath("eigene Schilder");
     WriteFile(own / Groups[0] / "text.txt", "9999\tMein Zeichen\r\n");
     const std::set<std::string> before = EntriesUnder(own);
 
@@ -351,7 +351,7 @@ TEST_F(Launcher, RunsInTheFolderItIsStartedInWhenThatHoldsALibrary)
 // copying the library into the first one's copy.
 TEST_F(Launcher, TwoFirstStartsAtOnceCopyOnce)
 {
-    const fs::path slow = m_root.FilePath("langsam");
+    const fs::path slow = m_root.filePath("langsam");
     WriteFile(slow / "cp", "#!/bin/sh\nsleep 0.5\nexec /bin/cp \"$@\"\n");
     fs::permissions(slow / "cp", fs::perms(0755));
     const Options options{.path = slow.string()};
@@ -371,7 +371,7 @@ TEST_F(Launcher, TwoFirstStartsAtOnceCopyOnce)
         expected.insert("Bilder/" + entry);
     expected.insert("Bilder");
     EXPECT_EQ(EntriesUnder(UserFolder()), expected);
-    const std::vector<std::string> given = Lines(ReadText(UserFolder() / ".lotsmar-bundled"));
+    const std::vector<std::string> given = Lines(readText(UserFolder() / ".lotsmar-bundled"));
     EXPECT_EQ(std::set<std::string>(given.begin(), given.end()).size(), given.size());
     // Two groups of two signs and a catalogue each, and the help document.
     EXPECT_EQ(given.size(), 7u);
@@ -403,8 +403,8 @@ TEST_F(Launcher, FailedCopiesLeaveNothingBehind)
     // Without the limit it comes, with its catalogue line.
     start = Run();
     EXPECT_EQ(start.exitCode, 0) << start.errors;
-    EXPECT_EQ(ReadText(UserFolder() / Groups[1] / "2000.jpg"), std::string(4096, 'e'));
-    EXPECT_NE(ReadText(UserFolder() / Groups[1] / "text.txt").find("2000\tNeu\r\n"),
+    EXPECT_EQ(readText(UserFolder() / Groups[1] / "2000.jpg"), std::string(4096, 'e'));
+    EXPECT_NE(readText(UserFolder() / Groups[1] / "text.txt").find("2000\tNeu\r\n"),
               std::string::npos);
 }
 
@@ -432,15 +432,15 @@ TEST_F(Launcher, BringsNewGroupsAndSignsIntoAFolderOfThePreviousVersion)
     EXPECT_EQ(start.exitCode, 0) << start.errors;
     EXPECT_EQ(start.ranIn, UserFolder().string());
     for (const char *file : {"205.jpg", "206.jpg", "text.txt"})
-        EXPECT_EQ(ReadText(UserFolder() / newGroup / file), ReadText(Data() / newGroup / file))
+        EXPECT_EQ(readText(UserFolder() / newGroup / file), readText(Data() / newGroup / file))
             << file;
-    EXPECT_EQ(ReadText(UserFolder() / Groups[1] / "1000-10.jpg"),
-              ReadText(Data() / Groups[1] / "1000-10.jpg"));
-    EXPECT_EQ(ReadText(UserFolder() / Groups[1] / "text.txt"),
+    EXPECT_EQ(readText(UserFolder() / Groups[1] / "1000-10.jpg"),
+              readText(Data() / Groups[1] / "1000-10.jpg"));
+    EXPECT_EQ(readText(UserFolder() / Groups[1] / "text.txt"),
               ownCatalogue + "1000-10\tRadverkehr\r\n");
     EXPECT_FALSE(fs::exists(UserFolder() / Groups[0] / "102.jpg"));
-    EXPECT_EQ(ReadText(UserFolder() / Groups[1] / "9999.jpg"), "eigen");
-    EXPECT_EQ(ReadText(UserFolder() / "Lotsmar.ini"), settings);
+    EXPECT_EQ(readText(UserFolder() / Groups[1] / "9999.jpg"), "eigen");
+    EXPECT_EQ(readText(UserFolder() / "Lotsmar.ini"), settings);
 
     // Once given, a new sign that the user deletes stays deleted.
     fs::remove(UserFolder() / newGroup / "206.jpg");
@@ -466,12 +466,12 @@ void PrintTo(const EncodingCase &row, std::ostream *out)
 class LauncherCatalogue : public Launcher, public ::testing::WithParamInterface<EncodingCase>
 {};
 
-using testsupport::Utf16WithMark;
+using testsupport::utf16WithMark;
 
 // The catalogue's bytes of text in UTF-16 without a byte-order mark.
 std::string Utf16(std::u16string_view text, bool bigEndian = false)
 {
-    return Utf16WithMark(text, bigEndian).substr(2);
+    return utf16WithMark(text, bigEndian).substr(2);
 }
 
 } // namespace
@@ -488,9 +488,9 @@ TEST_P(LauncherCatalogue, NewSignsLineComesInTheCataloguesEncoding)
 
     const Start start = Run();
     EXPECT_EQ(start.exitCode, 0) << start.errors;
-    EXPECT_EQ(ReadText(UserFolder() / Groups[0] / "108.jpg"),
-              ReadText(Data() / Groups[0] / "108.jpg"));
-    EXPECT_EQ(ReadText(mine), row.catalogue + row.appended);
+    EXPECT_EQ(readText(UserFolder() / Groups[0] / "108.jpg"),
+              readText(Data() / Groups[0] / "108.jpg"));
+    EXPECT_EQ(readText(mine), row.catalogue + row.appended);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -505,11 +505,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "\xef\xbb\xbf"
                      "108\tMein Gef\xc3\xa4lle\r\n",
                      ""},
-        EncodingCase{"Utf16LittleEndian", Utf16WithMark(u"101\tGefahrstelle\r\n"),
+        EncodingCase{"Utf16LittleEndian", utf16WithMark(u"101\tGefahrstelle\r\n"),
                      Utf16(u"108\tGef\u00e4lle\r\n")},
-        EncodingCase{"Utf16BigEndianWithoutFinalBreak", Utf16WithMark(u"101\tGefahrstelle", true),
+        EncodingCase{"Utf16BigEndianWithoutFinalBreak", utf16WithMark(u"101\tGefahrstelle", true),
                      Utf16(u"\r\n108\tGef\u00e4lle\r\n", true)},
-        EncodingCase{"Utf16KnowsTheSign", Utf16WithMark(u"108\tMein Gef\u00e4lle\r\n"), ""}),
+        EncodingCase{"Utf16KnowsTheSign", utf16WithMark(u"108\tMein Gef\u00e4lle\r\n"), ""}),
     [](const ::testing::TestParamInfo<EncodingCase> &info) {
         return std::string(info.param.name);
     });
@@ -557,7 +557,7 @@ std::string HistoryOf(const fs::path &data)
         const std::string path = fs::relative(entry.path(), data).string();
         if (!entry.is_regular_file() || path == "bundled-history.sha256")
             continue;
-        const std::string bytes = ReadText(entry.path());
+        const std::string bytes = readText(entry.path());
         if (entry.path().filename() == "text.txt") {
             for (const std::string &line : DecodedLines(bytes))
                 history += "line " + Sha256(line) + ' ' + path + '\n';
@@ -626,19 +626,19 @@ TEST_P(LauncherUpgrade, ReplacesWhatTheUserHasNotChanged)
     MakeFolderBy(*this, origin);
     if (row.usersCopy)
         WriteFile(UserFolder() / row.file, *row.usersCopy);
-    const std::string otherPicture = ReadText(UserFolder() / Groups[1] / "101.jpg");
+    const std::string otherPicture = readText(UserFolder() / Groups[1] / "101.jpg");
     WriteFile(Data() / row.file, row.bundled);
 
     const Start start = Run();
     EXPECT_EQ(start.exitCode, 0) << start.errors;
     EXPECT_EQ(start.ranIn, UserFolder().string());
-    const std::string updated = ReadText(UserFolder() / row.file);
+    const std::string updated = readText(UserFolder() / row.file);
     EXPECT_EQ(updated, row.expected.value_or(row.bundled));
-    EXPECT_EQ(ReadText(UserFolder() / Groups[1] / "101.jpg"), otherPicture);
+    EXPECT_EQ(readText(UserFolder() / Groups[1] / "101.jpg"), otherPicture);
 
     // The next start finds nothing more to do.
     EXPECT_EQ(Run().exitCode, 0);
-    EXPECT_EQ(ReadText(UserFolder() / row.file), updated);
+    EXPECT_EQ(readText(UserFolder() / row.file), updated);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -702,7 +702,7 @@ TEST_P(LauncherLineUpdate, KeepsTheCataloguesEncodingAndLineBreaks)
 
     const Start start = Run();
     EXPECT_EQ(start.exitCode, 0) << start.errors;
-    EXPECT_EQ(ReadText(mine), row.expected);
+    EXPECT_EQ(readText(mine), row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -721,13 +721,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "9999\tMein \xc3\x84rger\r\n101\tGef\xc3\xa4hrliche Stelle"},
         LineUpdateCase{
             "Utf16LittleEndian",
-            testsupport::Utf16WithMark(u"101\tGefahrstelle\r\n9999\tMein \u00c4rger\r\n"),
-            testsupport::Utf16WithMark(
+            testsupport::utf16WithMark(u"101\tGefahrstelle\r\n9999\tMein \u00c4rger\r\n"),
+            testsupport::utf16WithMark(
                 u"101\tGef\u00e4hrliche Stelle\r\n9999\tMein \u00c4rger\r\n")},
         LineUpdateCase{
             "Utf16BigEndianWithoutFinalBreak",
-            testsupport::Utf16WithMark(u"9999\tMein \u00c4rger\r\n101\tGefahrstelle", true),
-            testsupport::Utf16WithMark(u"9999\tMein \u00c4rger\r\n101\tGef\u00e4hrliche Stelle",
+            testsupport::utf16WithMark(u"9999\tMein \u00c4rger\r\n101\tGefahrstelle", true),
+            testsupport::utf16WithMark(u"9999\tMein \u00c4rger\r\n101\tGef\u00e4hrliche Stelle",
                                        true)}),
     [](const ::testing::TestParamInfo<LineUpdateCase> &info) {
         return std::string(info.param.name);
@@ -756,7 +756,7 @@ TEST_F(Launcher, LeavesACatalogueLargerThanOneMebibyteUnread)
     EXPECT_EQ(opened.count("text.txt"), 0u);
     EXPECT_NE(start.errors.find(mine.string() + " is larger than 1 MiB"), std::string::npos)
         << start.errors;
-    EXPECT_EQ(ReadText(mine), large);
-    EXPECT_EQ(ReadText(UserFolder() / Groups[0] / "108.jpg"),
-              ReadText(Data() / Groups[0] / "108.jpg"));
+    EXPECT_EQ(readText(mine), large);
+    EXPECT_EQ(readText(UserFolder() / Groups[0] / "108.jpg"),
+              readText(Data() / Groups[0] / "108.jpg"));
 }

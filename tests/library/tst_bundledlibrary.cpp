@@ -238,7 +238,7 @@ TEST_P(BundledGroup, EveryPictureDecodesAt124WithWhiteEdge)
 
 TEST_P(BundledGroup, CatalogueIsWindows1252WithCrLf)
 {
-    const std::string text = testsupport::ReadText(groupDir(GetParam()) / "text.txt");
+    const std::string text = testsupport::readText(groupDir(GetParam()) / "text.txt");
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -260,7 +260,7 @@ TEST_P(BundledGroup, CatalogueIsWindows1252WithCrLf)
 TEST_P(BundledGroup, CatalogueHasOneLinePerPictureKeyedByItsName)
 {
     const std::vector<CatalogueLine> lines =
-        catalogueLines(testsupport::ReadText(groupDir(GetParam()) / "text.txt"));
+        catalogueLines(testsupport::readText(groupDir(GetParam()) / "text.txt"));
     std::multiset<std::string> keys;
     for (const CatalogueLine &line : lines) {
         SCOPED_TRACE(line.key);
@@ -276,7 +276,7 @@ TEST_P(BundledGroup, CatalogueHasOneLinePerPictureKeyedByItsName)
 TEST_P(BundledGroup, MeaningsAreDistinctAndNotBlank)
 {
     const std::vector<CatalogueLine> lines =
-        catalogueLines(testsupport::ReadText(groupDir(GetParam()) / "text.txt"));
+        catalogueLines(testsupport::readText(groupDir(GetParam()) / "text.txt"));
     std::set<std::string> seen;
     for (const CatalogueLine &line : lines) {
         SCOPED_TRACE(line.key);

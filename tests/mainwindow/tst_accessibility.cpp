@@ -27,7 +27,7 @@ class Accessibility : public ShownFormTest
 protected:
     void SetUp() override
     {
-        ShowFormWith({"101.jpg", "102.jpg"}, "101\tGefahrstelle\r\n102\tKreuzung\r\n");
+        showFormWith({"101.jpg", "102.jpg"}, "101\tGefahrstelle\r\n102\tKreuzung\r\n");
     }
 };
 

@@ -29,10 +29,10 @@ void AddPictures(const LibraryFixture &library, int group, int count)
     std::string catalogue;
     for (int i = 0; i < count; ++i) {
         const std::string key = std::to_string(101 + i);
-        library.AddPicture(group, key + ".jpg");
+        library.addPicture(group, key + ".jpg");
         catalogue += key + "\tBedeutung " + key + "\r\n";
     }
-    library.WriteCatalogue(group, catalogue);
+    library.writeCatalogue(group, catalogue);
 }
 
 // Sets the scroll box so that its client width is the given one, as a narrower window would.
@@ -55,13 +55,13 @@ TEST(GalleryTileStore, SecondStartTakesItsTilesFromTheStore)
     std::vector<QImage> shown;
     {
         TMainForm first;
-        ShowUntilFirstPaint(first);
+        showUntilFirstPaint(first);
         EXPECT_EQ(first.thumbnailCache().lastSources().decoded, 5);
         for (const gallery::ThumbnailControl *tile : first.thumbnails())
             shown.push_back(tile->picture());
     }
     TMainForm second;
-    ShowUntilFirstPaint(second);
+    showUntilFirstPaint(second);
 
     EXPECT_EQ(second.thumbnailCache().lastSources().store, 5);
     ASSERT_EQ(second.thumbnails().size(), shown.size());
@@ -89,7 +89,7 @@ TEST_P(GalleryGrid, TilesStandInTheGridOfTheClientWidth)
     AddPictures(library, 0, c.pictures);
     AddPictures(library, 1, 1);
     TMainForm form;
-    ShowUntilFirstPaint(form);
+    showUntilFirstPaint(form);
     SetClientWidth(form, c.clientWidth);
     form.LadeDieBilder();
 
@@ -127,14 +127,14 @@ TEST(Gallery, TagsIndexThePictureListAndTheFirstPaintShowsGroupZero)
     AddPictures(library, 0, 5);
     AddPictures(library, 1, 2);
     TMainForm form;
-    ShowUntilFirstPaint(form);
+    showUntilFirstPaint(form);
     EXPECT_EQ(form.ComboBox1->currentIndex(), 0);
     EXPECT_TRUE(form.ZurueckBtn->isHidden());
     EXPECT_TRUE(form.ZeigDieAntwortBtn->isHidden());
     ASSERT_EQ(form.thumbnails().size(), 5u);
     ASSERT_EQ(form.library().PictureFiles.size(), 5u);
     for (const std::string &path : form.library().PictureFiles)
-        EXPECT_EQ(path.rfind(library.GroupDir(0) + "/", 0), 0u) << path;
+        EXPECT_EQ(path.rfind(library.groupDir(0) + "/", 0), 0u) << path;
     EXPECT_EQ(form.ScrollBox1->width(), form.outerWidth() - 55);
 }
 
@@ -144,7 +144,7 @@ TEST(Gallery, SwitchingTheGroupBuildsItsGalleryAtTheTop)
     AddPictures(library, 0, 12);
     AddPictures(library, 1, 3);
     TMainForm form;
-    ShowUntilFirstPaint(form);
+    showUntilFirstPaint(form);
     form.ScrollBox1->setPosition(200);
     form.ComboBox1->setCurrentIndex(1);
     Q_EMIT form.ComboBox1->activated(1);
@@ -181,7 +181,7 @@ TEST(Gallery, TheProgressBarShowsItsLastValueBeforeItHides)
     AddPictures(library, 1, 1);
     TMainForm form;
     const PaintedValues painted(form.ProgressBar1);
-    ShowUntilFirstPaint(form);
+    showUntilFirstPaint(form);
     ASSERT_FALSE(painted.values.empty());
     EXPECT_EQ(painted.values.back(), 5);
     EXPECT_TRUE(form.ProgressBar1->isHidden());
@@ -191,9 +191,9 @@ TEST(Gallery, EmptyGroupShowsZeroAndNoScrollBar)
 {
     LibraryFixture library;
     AddPictures(library, 1, 1);
-    library.WriteCatalogue(0, "");
+    library.writeCatalogue(0, "");
     TMainForm form;
-    ShowUntilFirstPaint(form);
+    showUntilFirstPaint(form);
     EXPECT_TRUE(form.thumbnails().empty());
     EXPECT_EQ(form.StatusBar1->currentMessage(),
               QStringLiteral("      0 Allgemeine und besondere Gefahrzeichen"));
@@ -207,7 +207,7 @@ TEST(Gallery, EveryTileCanBeScrolledFullyIntoView)
     AddPictures(library, 1, 1);
     TMainForm form;
     form.resize(1400, 674);
-    ShowUntilFirstPaint(form);
+    showUntilFirstPaint(form);
     form.ScrollBox1->setPosition(1'000'000);
     const int bottom = form.ScrollBox1->position() + form.ScrollBox1->viewport()->height();
     for (const auto *tile : form.thumbnails())
@@ -221,7 +221,7 @@ TEST(Gallery, ThumbnailsShowTheScrollBoxHint)
     AddPictures(library, 0, 2);
     AddPictures(library, 1, 1);
     TMainForm form;
-    ShowUntilFirstPaint(form);
+    showUntilFirstPaint(form);
     gallery::ThumbnailControl *tile = form.thumbnails().front();
     EXPECT_TRUE(tile->toolTip().isEmpty());
     QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), tile->mapToGlobal(QPoint(10, 10)));
@@ -249,7 +249,7 @@ TEST_P(GalleryKeys, ScrollByFixedStepsAndSwallowEverythingElse)
     AddPictures(library, 0, 40);
     AddPictures(library, 1, 1);
     TMainForm form;
-    ShowUntilFirstPaint(form);
+    showUntilFirstPaint(form);
     form.ComboBox1->setFocus();
     form.ScrollBox1->setPosition(row.start);
     for (const int key : row.keys)
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                               Qt::Key_Space, Qt::Key_A, Qt::Key_Down},
                              0,
                              135}),
-    testsupport::RowName<KeyRow>);
+    testsupport::rowName<KeyRow>);
 
 TEST(Gallery, WheelScrollsOneStepPerNotchInTheGalleryViewOnly)
 {
@@ -282,15 +282,15 @@ TEST(Gallery, WheelScrollsOneStepPerNotchInTheGalleryViewOnly)
     AddPictures(library, 0, 40);
     AddPictures(library, 1, 1);
     TMainForm form;
-    ShowUntilFirstPaint(form);
+    showUntilFirstPaint(form);
     gallery::ThumbnailControl *tile = form.thumbnails().front();
-    TurnWheel(tile, -120);
+    turnWheel(tile, -120);
     EXPECT_EQ(form.ScrollBox1->position(), 135);
-    TurnWheel(tile, -60);
+    turnWheel(tile, -60);
     EXPECT_EQ(form.ScrollBox1->position(), 135);
-    TurnWheel(tile, -60);
+    turnWheel(tile, -60);
     EXPECT_EQ(form.ScrollBox1->position(), 270);
-    TurnWheel(tile, 120);
+    turnWheel(tile, 120);
     EXPECT_EQ(form.ScrollBox1->position(), 135);
 }
 
@@ -326,7 +326,7 @@ protected:
     {
         AddPictures(m_library, 0, 40);
         AddPictures(m_library, 1, 1);
-        ShowUntilFirstPaint(m_form);
+        showUntilFirstPaint(m_form);
     }
 
     LibraryFixture m_library;
@@ -342,11 +342,11 @@ TEST_P(GalleryWheel, OverAnyControlScrollsTheGalleryOneStep)
     ASSERT_NE(over, nullptr);
     ASSERT_TRUE(over->isVisible());
     const int builds = m_form.galleryBuilds();
-    TurnWheel(over, -120, c.at);
+    turnWheel(over, -120, c.at);
     EXPECT_EQ(m_form.ScrollBox1->position(), 135);
-    TurnWheel(over, -120, c.at);
+    turnWheel(over, -120, c.at);
     EXPECT_EQ(m_form.ScrollBox1->position(), 270);
-    TurnWheel(over, 120, c.at);
+    turnWheel(over, 120, c.at);
     EXPECT_EQ(m_form.ScrollBox1->position(), 135);
     EXPECT_EQ(m_form.ComboBox1->currentIndex(), 0);
     EXPECT_EQ(m_form.galleryBuilds(), builds) << "scrolling never rebuilds";
@@ -380,7 +380,7 @@ TEST_P(QuizWheel, NeverMovesTheGalleryOrTheGroup)
     ASSERT_TRUE(over->isVisible());
     // The right line, 108, stands within the first 11 of 40 rows: the list has room below.
     const int top = m_form.ListBox1->topIndex();
-    TurnWheel(over, -120, c.at);
+    turnWheel(over, -120, c.at);
     EXPECT_EQ(m_form.ComboBox1->currentIndex(), 0);
     EXPECT_TRUE(m_form.ScrollBox1->isHidden());
     EXPECT_EQ(m_form.ScrollBox1->position(), 135);

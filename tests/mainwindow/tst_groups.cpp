@@ -28,23 +28,23 @@ const QString Uebungen = QStringLiteral("Übungen");
 // a file that are no groups.
 void FillLibrary(const LibraryFixture &library)
 {
-    library.AddPicture(0, "101.jpg");
-    library.WriteCatalogue(0, "101\tGefahrstelle\r\n");
-    library.AddPicture(1, "1010-69.jpg");
-    library.WriteCatalogue(1, "1010-69\tNeu\r\n");
+    library.addPicture(0, "101.jpg");
+    library.writeCatalogue(0, "101\tGefahrstelle\r\n");
+    library.addPicture(1, "1010-69.jpg");
+    library.writeCatalogue(1, "1010-69\tNeu\r\n");
 
     for (const char *key : {"209-20", "206", "205"})
-        library.AddFurtherPicture("Vorschriftzeichen", std::string(key) + ".jpg");
-    library.WriteFurtherCatalogue("Vorschriftzeichen",
+        library.addFurtherPicture("Vorschriftzeichen", std::string(key) + ".jpg");
+    library.writeFurtherCatalogue("Vorschriftzeichen",
                                   "205\tVorfahrt gew\xE4hren.\r\n206\tHalt. Vorfahrt gew\xE4hren."
                                   "\r\n209-20\tVorgeschriebene Fahrtrichtung rechts\r\n");
-    library.AddFurtherPicture("Richtzeichen", "306.jpg");
-    library.WriteFurtherCatalogue("Richtzeichen", "306\tVorfahrtstraße\r\n");
-    library.WriteFurtherCatalogue("Übungen", "");
+    library.addFurtherPicture("Richtzeichen", "306.jpg");
+    library.writeFurtherCatalogue("Richtzeichen", "306\tVorfahrtstraße\r\n");
+    library.writeFurtherCatalogue("Übungen", "");
 
-    library.WriteFurtherCatalogue(".versteckt", "1\tEins\r\n");
-    library.AddFurtherPicture("Entwurf", "1.jpg");
-    testsupport::WriteText(library.FurtherGroupDir("Zusatzzeichen"), "1\tEins\r\n");
+    library.writeFurtherCatalogue(".versteckt", "1\tEins\r\n");
+    library.addFurtherPicture("Entwurf", "1.jpg");
+    testsupport::writeText(library.furtherGroupDir("Zusatzzeichen"), "1\tEins\r\n");
 }
 
 QString AccessibleName(QObject *object)
@@ -71,7 +71,7 @@ protected:
     void SetUp() override
     {
         FillLibrary(m_library);
-        ShowForm();
+        showForm();
     }
 
     void clickRow(const QString &meaning)
@@ -107,7 +107,7 @@ TEST_F(FurtherGroups, GalleryAndQuizWorkAsForTheTwoGroups)
     ASSERT_EQ(form().ComboBox1->currentIndex(), 3);
     EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      3 Vorschriftzeichen"));
     EXPECT_EQ(AccessibleName(form().ComboBox1), QStringLiteral("Vorschriftzeichen"));
-    const std::string dir = m_library.FurtherGroupDir("Vorschriftzeichen") + "/";
+    const std::string dir = m_library.furtherGroupDir("Vorschriftzeichen") + "/";
     EXPECT_EQ(form().library().PictureFiles,
               (std::vector<std::string>{dir + "205.jpg", dir + "206.jpg", dir + "209-20.jpg"}));
     ASSERT_EQ(form().thumbnails().size(), 3u);
@@ -140,13 +140,13 @@ TEST(FurtherGroupSettings, ThePickedGroupIsStoredAndSelectedAtTheNextStart)
     FillLibrary(library);
     {
         TMainForm form;
-        ShowUntilFirstPaint(form);
+        showUntilFirstPaint(form);
         PickGroup(form, 2);
         EXPECT_EQ(form.StatusBar1->currentMessage(), QStringLiteral("      1 Richtzeichen"));
     }
-    EXPECT_EQ(library.ReadSettings(), "[Einstellung]\nAuswahl=2\nGroesse=769x713\n");
+    EXPECT_EQ(library.readSettings(), "[Einstellung]\nAuswahl=2\nGroesse=769x713\n");
     TMainForm form;
-    ShowUntilFirstPaint(form);
+    showUntilFirstPaint(form);
     EXPECT_EQ(form.ComboBox1->currentIndex(), 2);
     EXPECT_EQ(form.StatusBar1->currentMessage(), QStringLiteral("      1 Richtzeichen"));
 }
@@ -166,9 +166,9 @@ TEST_P(StoredFurtherGroup, SelectsTheEntryOrTheFirstBeyondTheLast)
     const StoredGroupCase &c = GetParam();
     LibraryFixture library;
     FillLibrary(library);
-    library.WriteSettings(std::string("[Einstellung]\nAuswahl=") + c.stored + "\n");
+    library.writeSettings(std::string("[Einstellung]\nAuswahl=") + c.stored + "\n");
     TMainForm form;
-    ShowUntilFirstPaint(form);
+    showUntilFirstPaint(form);
     EXPECT_EQ(form.ComboBox1->currentIndex(), c.selected);
     EXPECT_EQ(form.StatusBar1->currentMessage(),
               c.status ? QString::fromUtf8(c.status) : QString());

@@ -46,20 +46,20 @@ protected:
     void SetUp() override
     {
         const HelpCase &row = GetParam();
-        m_library.AddPicture(0, "101.jpg");
-        m_library.WriteCatalogue(0, "101\tGefahrstelle\r\n");
+        m_library.addPicture(0, "101.jpg");
+        m_library.writeCatalogue(0, "101\tGefahrstelle\r\n");
         if (row.openerInstalled) {
             m_bin.writeFile("xdg-open",
                             "#!/bin/sh\necho $$ >\"$0.pid\"\nprintf '%s' \"$1\" >\"$0.opened\"\n"
                             "exit " +
                                 std::to_string(row.openerExit) + "\n");
-            std::filesystem::permissions(m_bin.FilePath("xdg-open"), std::filesystem::perms(0755));
+            std::filesystem::permissions(m_bin.filePath("xdg-open"), std::filesystem::perms(0755));
         }
         m_path = qgetenv("PATH");
         // Only the test's folder, so that no opener of the machine's runs.
-        qputenv("PATH", QByteArray::fromStdString(m_bin.Path()));
+        qputenv("PATH", QByteArray::fromStdString(m_bin.path()));
         platform::watchDocumentOpening();
-        ShowForm();
+        showForm();
     }
 
     void TearDown() override
@@ -77,7 +77,7 @@ protected:
 TEST_P(Help, SaysWhenNoViewerCanShowTheDocument)
 {
     const HelpCase &row = GetParam();
-    gallery::ThumbnailControl *tile = tileOf(form(), m_library.PicturePath(0, "101.jpg"));
+    gallery::ThumbnailControl *tile = tileOf(form(), m_library.picturePath(0, "101.jpg"));
     ASSERT_NE(tile, nullptr);
     QTest::mouseClick(tile, Qt::LeftButton);
     ASSERT_TRUE(form().ScrollBox1->isHidden());
@@ -86,14 +86,14 @@ TEST_P(Help, SaysWhenNoViewerCanShowTheDocument)
     else
         QTest::mouseClick(form().HilfeBtn, Qt::LeftButton);
 
-    const std::string document = m_library.Base() + "Lotsmar-Hilfe.pdf";
+    const std::string document = m_library.base() + "Lotsmar-Hilfe.pdf";
     const auto box = [] {
         return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     };
     if (row.openerInstalled) {
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return std::filesystem::exists(m_bin.FilePath("xdg-open.opened")); }, 10000));
-        EXPECT_EQ(testsupport::ReadText(m_bin.FilePath("xdg-open.opened")), document);
+            [&] { return std::filesystem::exists(m_bin.filePath("xdg-open.opened")); }, 10000));
+        EXPECT_EQ(testsupport::readText(m_bin.filePath("xdg-open.opened")), document);
     }
     if (row.told) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return box() != nullptr; }, 10000));
@@ -106,7 +106,7 @@ TEST_P(Help, SaysWhenNoViewerCanShowTheDocument)
         EXPECT_TRUE(QTest::qWaitFor([&] { return box() == nullptr; }));
     } else {
         // Once the opener has ended and the program has heard of it, a box would show.
-        const std::string pid = testsupport::ReadText(m_bin.FilePath("xdg-open.pid"));
+        const std::string pid = testsupport::readText(m_bin.filePath("xdg-open.pid"));
         const std::string process = "/proc/" + pid.substr(0, pid.find('\n'));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !std::filesystem::exists(process); }, 10000));
         QTest::qWait(100);

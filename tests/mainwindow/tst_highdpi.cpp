@@ -28,16 +28,16 @@ TEST(HighDpiGallery, TilesAreSampledAndPaintedAtDeviceResolution)
 {
     ASSERT_EQ(qApp->devicePixelRatio(), 2.0) << "run with QT_SCALE_FACTOR=2";
     LibraryFixture library;
-    const std::string photo = library.PicturePath(0, "101.jpg");
-    testsupport::WriteJpeg(photo, 600, 400, testsupport::Pattern);
-    library.AddPicture(0, "102.jpg", 124, 124);
-    testsupport::WriteText(library.PicturePath(0, "103.jpg"), "kein Bild");
-    library.WriteCatalogue(0, "101\tA\r\n102\tB\r\n103\tC\r\n");
-    library.AddPicture(1, "201.jpg");
-    library.WriteCatalogue(1, "201\tD\r\n");
+    const std::string photo = library.picturePath(0, "101.jpg");
+    testsupport::writeJpeg(photo, 600, 400, testsupport::pattern);
+    library.addPicture(0, "102.jpg", 124, 124);
+    testsupport::writeText(library.picturePath(0, "103.jpg"), "kein Bild");
+    library.writeCatalogue(0, "101\tA\r\n102\tB\r\n103\tC\r\n");
+    library.addPicture(1, "201.jpg");
+    library.writeCatalogue(1, "201\tD\r\n");
 
     TMainForm form;
-    ShowUntilFirstPaint(form);
+    showUntilFirstPaint(form);
     ASSERT_EQ(form.devicePixelRatio(), 2);
     EXPECT_EQ(form.size(), QSize(753, 674));
 
@@ -66,16 +66,16 @@ TEST(HighDpiQuiz, VerdictBadgesAreDrawnFromTheirDoubleSizePictures)
 {
     ASSERT_EQ(qApp->devicePixelRatio(), 2.0) << "run with QT_SCALE_FACTOR=2";
     LibraryFixture library;
-    library.AddPicture(0, "101.jpg");
-    library.AddPicture(0, "102.jpg");
-    library.WriteCatalogue(0, "101\tErste\r\n102\tZweite\r\n");
-    library.AddPicture(1, "201.jpg");
-    library.WriteCatalogue(1, "201\tDritte\r\n");
+    library.addPicture(0, "101.jpg");
+    library.addPicture(0, "102.jpg");
+    library.writeCatalogue(0, "101\tErste\r\n102\tZweite\r\n");
+    library.addPicture(1, "201.jpg");
+    library.writeCatalogue(1, "201\tDritte\r\n");
 
     TMainForm form;
-    ShowUntilFirstPaint(form);
+    showUntilFirstPaint(form);
     const auto &files = form.library().PictureFiles;
-    const auto first = std::find(files.begin(), files.end(), library.PicturePath(0, "101.jpg"));
+    const auto first = std::find(files.begin(), files.end(), library.picturePath(0, "101.jpg"));
     ASSERT_NE(first, files.end());
     QTest::mouseClick(form.thumbnails()[std::size_t(first - files.begin())], Qt::LeftButton);
     ASSERT_FALSE(form.Panel1->isHidden());

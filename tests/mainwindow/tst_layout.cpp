@@ -24,13 +24,13 @@ protected:
         std::string catalogue;
         for (int i = 0; i < 20; ++i) {
             const std::string key = std::to_string(101 + i);
-            m_library.AddPicture(0, key + ".jpg");
+            m_library.addPicture(0, key + ".jpg");
             catalogue += key + "\tBedeutung " + key + "\r\n";
         }
-        m_library.WriteCatalogue(0, catalogue);
-        m_library.AddPicture(1, "1.jpg");
-        m_library.WriteCatalogue(1, "1\tEins\r\n");
-        ShowForm();
+        m_library.writeCatalogue(0, catalogue);
+        m_library.addPicture(1, "1.jpg");
+        m_library.writeCatalogue(1, "1\tEins\r\n");
+        showForm();
     }
 };
 
@@ -153,27 +153,27 @@ TEST(LayoutSettings, AWindowMaximisedByTheUserKeepsTheStoredSize)
 {
     LibraryFixture library;
     for (const int group : {0, 1}) {
-        library.AddPicture(group, "1.jpg");
-        library.WriteCatalogue(group, "1\tEins\r\n");
+        library.addPicture(group, "1.jpg");
+        library.writeCatalogue(group, "1\tEins\r\n");
     }
-    library.WriteSettings("[Einstellung]\nAuswahl=1\nGroesse=900x700\n");
+    library.writeSettings("[Einstellung]\nAuswahl=1\nGroesse=900x700\n");
     {
         TMainForm form;
-        ShowUntilFirstPaint(form);
+        showUntilFirstPaint(form);
         form.ComboBox1->setCurrentIndex(0);
         Q_EMIT form.ComboBox1->activated(0);
         form.showMaximized();
         ASSERT_TRUE(QTest::qWaitFor([&] { return form.maximizedByCommand(); }));
     }
-    EXPECT_EQ(library.ReadSettings(), "[Einstellung]\nAuswahl=0\nGroesse=900x700\n");
+    EXPECT_EQ(library.readSettings(), "[Einstellung]\nAuswahl=0\nGroesse=900x700\n");
 }
 
 TEST(LayoutSettings, AWindowStartedMaximisedStoresItsSize)
 {
     LibraryFixture library;
     for (const int group : {0, 1}) {
-        library.AddPicture(group, "1.jpg");
-        library.WriteCatalogue(group, "1\tEins\r\n");
+        library.addPicture(group, "1.jpg");
+        library.writeCatalogue(group, "1\tEins\r\n");
     }
     QSize maximised;
     {
@@ -184,7 +184,7 @@ TEST(LayoutSettings, AWindowStartedMaximisedStoresItsSize)
         EXPECT_TRUE(form.sizeIsMaximized());
         maximised = QSize(form.outerWidth(), form.outerHeight());
     }
-    EXPECT_EQ(library.ReadSettings(),
+    EXPECT_EQ(library.readSettings(),
               "[Einstellung]\nAuswahl=0\nGroesse=" + std::to_string(maximised.width()) + "x" +
                   std::to_string(maximised.height()) + "\n");
 }

@@ -57,19 +57,19 @@ protected:
         std::string catalogue;
         for (int i = 0; i < 30; ++i) {
             const std::string key = std::to_string(101 + i);
-            m_library.AddPicture(0, key + ".jpg", 40 + i, 30 + i);
+            m_library.addPicture(0, key + ".jpg", 40 + i, 30 + i);
             catalogue += key + "\tBedeutung " + key + "\r\n";
         }
         catalogue += "Ohne Tabulator\r\n";
-        m_library.WriteCatalogue(0, catalogue);
-        m_library.AddPicture(1, "1010-69.jpg");
-        m_library.WriteCatalogue(1, "1010-69\tNeu\r\n");
-        ShowForm();
+        m_library.writeCatalogue(0, catalogue);
+        m_library.addPicture(1, "1010-69.jpg");
+        m_library.writeCatalogue(1, "1010-69\tNeu\r\n");
+        showForm();
     }
 
     void open(const std::string &name, Qt::MouseButton button = Qt::LeftButton)
     {
-        gallery::ThumbnailControl *tile = tileOf(form(), m_library.PicturePath(0, name));
+        gallery::ThumbnailControl *tile = tileOf(form(), m_library.picturePath(0, name));
         ASSERT_NE(tile, nullptr);
         QTest::mouseClick(tile, button);
     }
@@ -228,7 +228,7 @@ TEST_F(Quiz, TheResultBoxGrowsWithTheMeaningsLines)
     std::string catalogue;
     for (int lines = 1; lines <= 4; ++lines)
         catalogue += std::to_string(90 + lines) + "\t" + meaningOfLines(lines) + "\r\n";
-    m_library.WriteCatalogue(0, catalogue);
+    m_library.writeCatalogue(0, catalogue);
     open("101.jpg");
     struct Case
     {
@@ -262,7 +262,7 @@ class QuizLetterCase : public ShownFormTest
 protected:
     void SetUp() override
     {
-        ShowFormWith({"205B.jpg"}, "205b\tEinmündung\r\n205B\tEINMÜNDUNG\r\n");
+        showFormWith({"205B.jpg"}, "205b\tEinmündung\r\n205B\tEINMÜNDUNG\r\n");
     }
 };
 
@@ -283,7 +283,7 @@ class QuizTwinLines : public ShownFormTest
 protected:
     void SetUp() override
     {
-        ShowFormWith({"205.jpg"}, "205\tEinmündung\r\n206\tKreuzung\r\n205\tEinmündung\r\n");
+        showFormWith({"205.jpg"}, "205\tEinmündung\r\n206\tKreuzung\r\n205\tEinmündung\r\n");
     }
 };
 
@@ -298,7 +298,7 @@ TEST_F(QuizTwinLines, RevealShowsTheUpperLine)
 
 TEST_F(Quiz, RevealDoesNothingWithoutARightLine)
 {
-    m_library.WriteCatalogue(0, "999\tAnderes\r\n");
+    m_library.writeCatalogue(0, "999\tAnderes\r\n");
     open("120.jpg");
     QTest::mouseClick(form().ZeigDieAntwortBtn, Qt::LeftButton);
     EXPECT_TRUE(form().ListBox1->selectedItems().isEmpty());
@@ -339,7 +339,7 @@ TEST_P(QuizFirstKey, DoesOnlyItsOwnStep)
     }
     EXPECT_EQ(form().ScrollBox1->isHidden(), c.outcome != FirstKeyCase::Returned);
     EXPECT_EQ(viewer.opened, c.outcome == FirstKeyCase::HelpOpened
-                                 ? std::vector{m_library.Base() + "Lotsmar-Hilfe.pdf"}
+                                 ? std::vector{m_library.base() + "Lotsmar-Hilfe.pdf"}
                                  : std::vector<std::string>{});
     if (c.outcome == FirstKeyCase::Revealed) {
         EXPECT_EQ(form().ListBox1->currentRow(), rowOf(QStringLiteral("Bedeutung 117")));
@@ -535,14 +535,14 @@ TEST_F(Quiz, DeletedPictureShowsItsErrorOverTheGallery)
     open("104.jpg");
     QTest::mouseClick(form().ZurueckBtn, Qt::LeftButton);
     form().ScrollBox1->setPosition(136);
-    std::filesystem::remove(m_library.PicturePath(0, "109.jpg"));
-    gallery::ThumbnailControl *tile = tileOf(form(), m_library.PicturePath(0, "109.jpg"));
+    std::filesystem::remove(m_library.picturePath(0, "109.jpg"));
+    gallery::ThumbnailControl *tile = tileOf(form(), m_library.picturePath(0, "109.jpg"));
     ASSERT_NE(tile, nullptr);
     std::string message;
-    AnswerNextMessageBox(Qt::Key_Return, &message);
+    answerNextMessageBox(Qt::Key_Return, &message);
     QTest::mouseClick(tile, Qt::LeftButton);
     EXPECT_EQ(message,
-              "Datei " + m_library.PicturePath(0, "109.jpg") + " kann nicht geöffnet werden.");
+              "Datei " + m_library.picturePath(0, "109.jpg") + " kann nicht geöffnet werden.");
     EXPECT_FALSE(form().ScrollBox1->isHidden());
     EXPECT_EQ(form().ScrollBox1->position(), 136);
     EXPECT_TRUE(form().Panel1->isHidden());
@@ -552,11 +552,11 @@ TEST_F(Quiz, DeletedPictureShowsItsErrorOverTheGallery)
 
 TEST_F(Quiz, MissingCatalogueEndsTheProgramWithItsMessage)
 {
-    std::filesystem::remove(m_library.GroupDir(0) + "/text.txt");
+    std::filesystem::remove(m_library.groupDir(0) + "/text.txt");
     std::string message;
-    AnswerNextMessageBox(Qt::Key_Return, &message);
+    answerNextMessageBox(Qt::Key_Return, &message);
     open("102.jpg", Qt::MiddleButton);
-    EXPECT_EQ(message, "Datei: " + m_library.GroupDir(0) +
+    EXPECT_EQ(message, "Datei: " + m_library.groupDir(0) +
                            "/text.txt\nist nicht vorhanden!\n\t\tDas Programm wird beendet.");
     EXPECT_FALSE(form().isVisible());
 }

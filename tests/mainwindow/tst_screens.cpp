@@ -56,13 +56,13 @@ protected:
         std::string catalogue;
         for (int i = 0; i < 30; ++i) {
             const std::string key = std::to_string(101 + i);
-            m_library.AddPicture(0, key + ".jpg", 60, 50);
+            m_library.addPicture(0, key + ".jpg", 60, 50);
             catalogue += key + "\tBedeutung " + key + "\r\n";
         }
-        m_library.WriteCatalogue(0, catalogue);
-        m_library.AddPicture(1, "1.jpg");
-        m_library.WriteCatalogue(1, "1\tEins\r\n");
-        ShowForm();
+        m_library.writeCatalogue(0, catalogue);
+        m_library.addPicture(1, "1.jpg");
+        m_library.writeCatalogue(1, "1\tEins\r\n");
+        showForm();
     }
 };
 
@@ -80,7 +80,7 @@ TEST_P(OnThisScreen, TheLastAnswerCanBeClicked)
         EXPECT_GT(form().outerHeight(), 380);
     }
 
-    gallery::ThumbnailControl *tile = tileOf(form(), m_library.PicturePath(0, "101.jpg"));
+    gallery::ThumbnailControl *tile = tileOf(form(), m_library.picturePath(0, "101.jpg"));
     ASSERT_NE(tile, nullptr);
     ClickAt(tile, tile->rect().center());
     ASSERT_TRUE(form().ScrollBox1->isHidden()) << "the click opened the sign";
@@ -101,7 +101,7 @@ TEST_P(OnThisScreen, TheLastAnswerCanBeClicked)
         EXPECT_FALSE(barInWindow.intersects(listInWindow)) << "the scroll bar covers no answer";
         const QPoint margin(5, form().quizArea()->height() / 2);
         for (int turn = 0; turn < 10 && bar->value() < bar->maximum(); ++turn)
-            TurnWheel(form().quizArea(), -120, margin);
+            turnWheel(form().quizArea(), -120, margin);
         EXPECT_GT(bar->value(), 0);
         EXPECT_EQ(bar->value(), bar->maximum());
     }
@@ -116,7 +116,7 @@ TEST_P(OnThisScreen, TheLastAnswerCanBeClicked)
     const QRect listRect = form().ListBox1->viewport()->rect();
     for (int turn = 0; turn < count && !listRect.contains(form().ListBox1->visualItemRect(last));
          ++turn)
-        TurnWheel(form().ListBox1->viewport(), -120);
+        turnWheel(form().ListBox1->viewport(), -120);
     const QRect row = form().ListBox1->visualItemRect(last);
     ASSERT_TRUE(listRect.contains(row));
     const QPoint inWindow = form().ListBox1->viewport()->mapTo(&form(), row.center());
@@ -137,7 +137,7 @@ TEST_P(OnThisScreen, TheKeysBringTheChosenAnswerIntoView)
 {
     if (GetParam() == Sizing::ShrunkByTheUser)
         form().resize(544 - TMainForm::WindowFrameWidth, 380 - TMainForm::WindowFrameHeight);
-    gallery::ThumbnailControl *tile = tileOf(form(), m_library.PicturePath(0, "101.jpg"));
+    gallery::ThumbnailControl *tile = tileOf(form(), m_library.picturePath(0, "101.jpg"));
     ASSERT_NE(tile, nullptr);
     ClickAt(tile, tile->rect().center());
     ASSERT_TRUE(form().ScrollBox1->isHidden());

@@ -38,8 +38,8 @@ namespace {
 void AddGroups(const LibraryFixture &library)
 {
     for (const int group : {0, 1}) {
-        library.AddPicture(group, "101.jpg");
-        library.WriteCatalogue(group, "101\tEins\r\n");
+        library.addPicture(group, "101.jpg");
+        library.writeCatalogue(group, "101\tEins\r\n");
     }
 }
 
@@ -63,12 +63,12 @@ TEST(Settings, FirstRunStoresGroupAndSizeInOrder)
     AddGroups(library);
     {
         TMainForm form;
-        ShowUntilFirstPaint(form);
+        showUntilFirstPaint(form);
         EXPECT_EQ(form.outerWidth(), 769);
         EXPECT_EQ(form.outerHeight(), 713);
-        EXPECT_EQ(form.iniFileName(), library.Base() + "Lotsmar.ini");
+        EXPECT_EQ(form.iniFileName(), library.base() + "Lotsmar.ini");
     }
-    EXPECT_EQ(library.ReadSettings(), "[Einstellung]\nAuswahl=0\nGroesse=769x713\n");
+    EXPECT_EQ(library.readSettings(), "[Einstellung]\nAuswahl=0\nGroesse=769x713\n");
 }
 
 // Extents that the screen and the window's layout decide.
@@ -95,11 +95,11 @@ TEST_P(SavedSize, GivesTheWindowItsOuterSizeOnTheScreen)
     const SizeCase &c = GetParam();
     LibraryFixture library;
     AddGroups(library);
-    library.WriteSettings(std::string("[Einstellung]\nGroesse=") + c.stored + "\n");
+    library.writeSettings(std::string("[Einstellung]\nGroesse=") + c.stored + "\n");
     std::string stored;
     {
         TMainForm form;
-        ShowUntilFirstPaint(form);
+        showUntilFirstPaint(form);
         ASSERT_EQ(form.thumbnails().size(), 1u) << "the start goes on whatever the value";
         const QRect available = form.screen()->availableGeometry();
         EXPECT_EQ(form.outerWidth(), c.width == Screen ? available.width() : c.width);
@@ -120,7 +120,7 @@ TEST_P(SavedSize, GivesTheWindowItsOuterSizeOnTheScreen)
         stored = std::to_string(form.outerWidth()) + "x" + std::to_string(form.outerHeight());
     }
     EXPECT_EQ(
-        platform::GetPrivateProfileString("Einstellung", "Groesse", library.Base() + "Lotsmar.ini"),
+        platform::GetPrivateProfileString("Einstellung", "Groesse", library.base() + "Lotsmar.ini"),
         stored);
 }
 
@@ -154,10 +154,10 @@ TEST_P(SavedGroup, SelectsTheStoredEntry)
     const GroupCase &c = GetParam();
     LibraryFixture library;
     AddGroups(library);
-    library.AddPicture(1, "102.jpg");
-    library.WriteSettings(std::string("[Einstellung]\nAuswahl=") + c.stored + "\n");
+    library.addPicture(1, "102.jpg");
+    library.writeSettings(std::string("[Einstellung]\nAuswahl=") + c.stored + "\n");
     TMainForm form;
-    ShowUntilFirstPaint(form);
+    showUntilFirstPaint(form);
     EXPECT_EQ(form.ComboBox1->currentIndex(), c.selected);
     const std::size_t tiles = c.selected < 0 ? 0 : c.selected == 0 ? 1 : 2;
     EXPECT_EQ(form.thumbnails().size(), tiles);
@@ -176,31 +176,31 @@ TEST(Settings, NoGroupSelectedIsStoredAndPickingOneBuildsItsGallery)
 {
     LibraryFixture library;
     AddGroups(library);
-    library.WriteSettings("[Einstellung]\nAuswahl=-1\nGroesse=800x700\n");
+    library.writeSettings("[Einstellung]\nAuswahl=-1\nGroesse=800x700\n");
     {
         TMainForm form;
-        ShowUntilFirstPaint(form);
+        showUntilFirstPaint(form);
         EXPECT_TRUE(form.thumbnails().empty());
         form.ComboBox1->setCurrentIndex(1);
         Q_EMIT form.ComboBox1->activated(1);
         EXPECT_EQ(form.thumbnails().size(), 1u);
         form.ComboBox1->setCurrentIndex(-1);
     }
-    EXPECT_EQ(library.ReadSettings(), "[Einstellung]\nAuswahl=-1\nGroesse=800x700\n");
+    EXPECT_EQ(library.readSettings(), "[Einstellung]\nAuswahl=-1\nGroesse=800x700\n");
 }
 
 TEST(Settings, OtherContentOfTheFileIsKept)
 {
     LibraryFixture library;
     AddGroups(library);
-    library.WriteSettings("; Lotsmar\n[Andere]\nA=1\n\n[Einstellung]\nGroesse=700x600\n"
+    library.writeSettings("; Lotsmar\n[Andere]\nA=1\n\n[Einstellung]\nGroesse=700x600\n"
                           "Auswahl=1\n\n[Zuletzt]\nB=2\n");
     {
         TMainForm form;
-        ShowUntilFirstPaint(form);
+        showUntilFirstPaint(form);
         form.resize(form.width() + 10, form.height());
     }
-    EXPECT_EQ(library.ReadSettings(), "; Lotsmar\n[Andere]\nA=1\n\n[Einstellung]\nGroesse=710x600\n"
+    EXPECT_EQ(library.readSettings(), "; Lotsmar\n[Andere]\nA=1\n\n[Einstellung]\nGroesse=710x600\n"
                                       "Auswahl=1\n\n[Zuletzt]\nB=2\n");
 }
 
@@ -219,18 +219,18 @@ TEST_P(MissingGroupFolder, EndsTheStartWithTheFirstMissingFolder)
     const MissingFolderRow &row = GetParam();
     LibraryFixture library(false);
     for (const int group : row.present)
-        std::filesystem::create_directories(library.GroupDir(group));
-    library.WriteSettings("[Einstellung]\nAuswahl=1\n");
+        std::filesystem::create_directories(library.groupDir(group));
+    library.writeSettings("[Einstellung]\nAuswahl=1\n");
     std::string message;
-    AnswerNextMessageBox(Qt::Key_Return, &message);
+    answerNextMessageBox(Qt::Key_Return, &message);
     {
         TMainForm form;
         EXPECT_TRUE(form.startupFailed());
         EXPECT_FALSE(form.isVisible());
     }
-    EXPECT_EQ(message, "Verzeichnis: " + library.GroupDir(row.reported) +
+    EXPECT_EQ(message, "Verzeichnis: " + library.groupDir(row.reported) +
                            "/\nist nicht vorhanden!\n\t\tDas Programm wird beendet.");
-    EXPECT_EQ(library.ReadSettings(), "[Einstellung]\nAuswahl=1\n") << "nothing is stored";
+    EXPECT_EQ(library.readSettings(), "[Einstellung]\nAuswahl=1\n") << "nothing is stored";
 }
 
 // The new signs' folder is looked for first.
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, MissingGroupFolder,
                          ::testing::Values(MissingFolderRow{"Neither", {}, 1},
                                            MissingFolderRow{"OnlyDangerSigns", {0}, 1},
                                            MissingFolderRow{"OnlyNewSigns", {1}, 0}),
-                         testsupport::RowName<MissingFolderRow>);
+                         testsupport::rowName<MissingFolderRow>);
 
 // A settings file that is a folder cannot be read or written: the window opens as designed, and
 // at the end the folder and what it holds stay as they were, nothing is written beside it, and
@@ -247,10 +247,10 @@ TEST(Settings, AFolderInPlaceOfTheFileStaysAsItWasAndTheRunEndsNormally)
 {
     LibraryFixture library;
     AddGroups(library);
-    const std::string folder = library.Base() + "Lotsmar.ini";
+    const std::string folder = library.base() + "Lotsmar.ini";
     std::filesystem::create_directory(folder);
-    testsupport::WriteText(folder + "/Auswahl", "1");
-    const std::vector<std::string> before = FolderListing(library.Base());
+    testsupport::writeText(folder + "/Auswahl", "1");
+    const std::vector<std::string> before = FolderListing(library.base());
     // Answers any message box, so that one fails the test instead of blocking it.
     std::vector<std::string> messages;
     QTimer watch;
@@ -263,16 +263,16 @@ TEST(Settings, AFolderInPlaceOfTheFileStaysAsItWasAndTheRunEndsNormally)
     watch.start(10);
     {
         TMainForm form;
-        ShowUntilFirstPaint(form);
+        showUntilFirstPaint(form);
         EXPECT_EQ(form.ComboBox1->currentIndex(), 0);
         EXPECT_EQ(form.thumbnails().size(), 1u);
         EXPECT_EQ(form.outerWidth(), 769);
         EXPECT_EQ(form.outerHeight(), 713);
     }
     EXPECT_EQ(messages, std::vector<std::string>());
-    EXPECT_EQ(FolderListing(library.Base()), before);
+    EXPECT_EQ(FolderListing(library.base()), before);
     EXPECT_TRUE(std::filesystem::is_directory(folder));
-    EXPECT_EQ(testsupport::ReadText(folder + "/Auswahl"), "1");
+    EXPECT_EQ(testsupport::readText(folder + "/Auswahl"), "1");
 }
 
 // A working folder far longer than the system's path limit: the program starts, runs and
@@ -281,7 +281,7 @@ TEST(Settings, AVeryLongWorkingFolderStillRuns)
 {
     testsupport::TempDir root;
     const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(root.Path())));
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(root.path())));
     const std::string part(200, 'v');
     int depth = 0;
     for (; depth < 25; ++depth) {
@@ -290,14 +290,14 @@ TEST(Settings, AVeryLongWorkingFolderStillRuns)
     }
     for (const std::string group : {signlib::DangerSignsFolder, signlib::NewSignsFolder}) {
         std::filesystem::create_directories(group);
-        testsupport::WriteText(group + "/text.txt", "1\tEins\r\n");
+        testsupport::writeText(group + "/text.txt", "1\tEins\r\n");
     }
-    testsupport::WriteJpeg(std::string(signlib::DangerSignsFolder) + "/1.jpg", 30, 30,
+    testsupport::writeJpeg(std::string(signlib::DangerSignsFolder) + "/1.jpg", 30, 30,
                            [](int, int) { return 0xff808080; });
     {
         TMainForm form;
         EXPECT_FALSE(form.startupFailed());
-        ShowUntilFirstPaint(form);
+        showUntilFirstPaint(form);
         EXPECT_EQ(form.thumbnails().size(), 1u);
     }
     // Leave and remove the deep folders one by one: their full names are too long for one call.

@@ -69,11 +69,11 @@ TEST(DecoderMemory, TileDecodersTogetherKeepWithinTheBudget)
     testsupport::JpegOptions progressive;
     progressive.progressive = true;
     for (int i = 0; i < 6; ++i) {
-        files.push_back(dir.FilePath(std::to_string(i) + ".jpg"));
-        testsupport::WriteJpeg(files.back(), 800 + 16 * i, 600, testsupport::Pattern, progressive);
+        files.push_back(dir.filePath(std::to_string(i) + ".jpg"));
+        testsupport::writeJpeg(files.back(), 800 + 16 * i, 600, testsupport::pattern, progressive);
     }
-    const std::string large = dir.FilePath("large.jpg");
-    testsupport::WriteJpeg(large, 1600, 1200, testsupport::Pattern, progressive);
+    const std::string large = dir.filePath("large.jpg");
+    testsupport::writeJpeg(large, 1600, 1200, testsupport::pattern, progressive);
 
     picture::DecoderMemory plenty;
     picture::PictureSampler reference(plenty);

@@ -103,23 +103,23 @@ void MakeFile(const std::string &path, Content content)
     QDir().mkpath(QFileInfo(QFile::decodeName(path.c_str())).path());
     switch (content) {
     case Content::Jpeg:
-        testsupport::WriteJpeg(path, 64, 48, testsupport::Pattern);
+        testsupport::writeJpeg(path, 64, 48, testsupport::pattern);
         break;
     case Content::ProgressiveArithmetic:
-        testsupport::WriteJpeg(path, 40, 30, testsupport::Pattern,
+        testsupport::writeJpeg(path, 40, 30, testsupport::pattern,
                                {.quality = 80, .progressive = true, .arithmetic = true});
         break;
     case Content::Text:
-        testsupport::WriteText(path, "Kein Bild, nur ein Text.\n");
+        testsupport::writeText(path, "Kein Bild, nur ein Text.\n");
         break;
     case Content::Empty:
-        testsupport::WriteText(path, "");
+        testsupport::writeText(path, "");
         break;
     case Content::CutHeader: {
-        testsupport::WriteJpeg(path, 64, 48, testsupport::Pattern);
-        std::vector<unsigned char> bytes = testsupport::ReadBytes(path);
+        testsupport::writeJpeg(path, 64, 48, testsupport::pattern);
+        std::vector<unsigned char> bytes = testsupport::readBytes(path);
         bytes.resize(30);
-        testsupport::WriteBytes(path, bytes);
+        testsupport::writeBytes(path, bytes);
         break;
     }
     case Content::Folder:
@@ -146,9 +146,9 @@ TEST_P(PictureLoad, GivesSizeOrExactErrorKeepingPreviousPicture)
 {
     const LoadCase &row = GetParam();
     const TempDir dir;
-    const std::string previousPath = dir.FilePath("previous.jpg");
-    testsupport::WriteJpeg(previousPath, 24, 16, testsupport::Pattern);
-    const std::string path = dir.FilePath(row.fileName);
+    const std::string previousPath = dir.filePath("previous.jpg");
+    testsupport::writeJpeg(previousPath, 24, 16, testsupport::pattern);
+    const std::string path = dir.filePath(row.fileName);
     MakeFile(path, row.content);
 
     picture::Picture picture;
@@ -206,9 +206,9 @@ TEST_P(PictureLoad, SamplerFindsTheSameSizeOrError)
 {
     const LoadCase &row = GetParam();
     const TempDir dir;
-    const std::string previousPath = dir.FilePath("previous.jpg");
-    testsupport::WriteJpeg(previousPath, 24, 16, testsupport::Pattern);
-    const std::string path = dir.FilePath(row.fileName);
+    const std::string previousPath = dir.filePath("previous.jpg");
+    testsupport::writeJpeg(previousPath, 24, 16, testsupport::pattern);
+    const std::string path = dir.filePath(row.fileName);
     MakeFile(path, row.content);
 
     picture::PictureSampler sampler;
@@ -355,18 +355,18 @@ TEST_P(SampledPicture, EqualsNearestNeighbourOfFullDecode)
 {
     const JpegKind &kind = GetParam();
     const TempDir dir;
-    const std::string path = dir.FilePath("picture.jpg");
-    const std::string whole = dir.FilePath("whole.jpg");
+    const std::string path = dir.filePath("picture.jpg");
+    const std::string whole = dir.filePath("whole.jpg");
     // One sampler for all sizes: what one file leaves behind must not show in the next.
     picture::PictureSampler sampler;
     for (const ExactSize &size : Sizes) {
         SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " in " << size.side);
-        testsupport::WriteJpeg(kind.cut == Cut::None ? path : whole, size.width, size.height,
+        testsupport::writeJpeg(kind.cut == Cut::None ? path : whole, size.width, size.height,
                                kind.pattern, kind.options);
         if (kind.cut == Cut::HalfData)
-            testsupport::WriteTruncatedCopy(whole, path, testsupport::Truncation::HalfData);
+            testsupport::writeTruncatedCopy(whole, path, testsupport::Truncation::HalfData);
         else if (kind.cut == Cut::HeaderOnly)
-            testsupport::WriteTruncatedCopy(whole, path, testsupport::Truncation::HeaderOnly);
+            testsupport::writeTruncatedCopy(whole, path, testsupport::Truncation::HeaderOnly);
 
         const QRect place = Fitted(QSize(size.width, size.height), size.side);
         picture::Picture picture;
@@ -401,10 +401,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SampledPicture, testing::ValuesIn(Kinds),
 TEST(PictureFileSize, HugeFileIsRefusedBeforeReading)
 {
     const TempDir dir;
-    const std::string previousPath = dir.FilePath("previous.jpg");
-    testsupport::WriteJpeg(previousPath, 24, 16, testsupport::Pattern);
-    const std::string path = dir.FilePath("huge.jpg");
-    testsupport::WriteJpeg(path, 64, 48, testsupport::Pattern);
+    const std::string previousPath = dir.filePath("previous.jpg");
+    testsupport::writeJpeg(previousPath, 24, 16, testsupport::pattern);
+    const std::string path = dir.filePath("huge.jpg");
+    testsupport::writeJpeg(path, 64, 48, testsupport::pattern);
     ASSERT_EQ(::truncate(path.c_str(), 100LL << 30), 0);
 
     picture::Picture picture;
@@ -452,8 +452,8 @@ TEST_P(PictureDecode, GivesWrittenColours)
 {
     const DecodeCase &row = GetParam();
     const TempDir dir;
-    const std::string path = dir.FilePath("quadrants.jpg");
-    testsupport::WriteJpeg(path, 64, 64, Quadrants, row.options);
+    const std::string path = dir.filePath("quadrants.jpg");
+    testsupport::writeJpeg(path, 64, 64, Quadrants, row.options);
 
     picture::Picture picture;
     picture.LoadFromFile(path);
@@ -510,24 +510,24 @@ TEST_P(PictureDecodeFailure, LoadsThenRefusesDecode)
 {
     const DecodeFailureCase &row = GetParam();
     const TempDir dir;
-    const std::string source = dir.FilePath("source.jpg");
-    const std::string path = dir.FilePath("damaged.jpg");
+    const std::string source = dir.filePath("source.jpg");
+    const std::string path = dir.filePath("damaged.jpg");
     switch (row.damage) {
     case Damage::ClaimedHuge:
-        testsupport::WriteJpeg(source, 64, 48, testsupport::Pattern);
-        testsupport::WriteWithClaimedSize(source, path, row.width, row.height);
+        testsupport::writeJpeg(source, 64, 48, testsupport::pattern);
+        testsupport::writeWithClaimedSize(source, path, row.width, row.height);
         break;
     case Damage::ProgressiveClaimedLarge:
-        testsupport::WriteJpeg(source, 64, 48, testsupport::Pattern,
+        testsupport::writeJpeg(source, 64, 48, testsupport::pattern,
                                {.progressive = true, .sampling = Sampling::Yuv444});
-        testsupport::WriteWithClaimedSize(source, path, row.width, row.height);
+        testsupport::writeWithClaimedSize(source, path, row.width, row.height);
         break;
     case Damage::UndefinedQuantTable:
-        testsupport::WriteJpeg(source, 64, 48, testsupport::Pattern);
-        testsupport::WriteWithUndefinedQuantTable(source, path);
+        testsupport::writeJpeg(source, 64, 48, testsupport::pattern);
+        testsupport::writeWithUndefinedQuantTable(source, path);
         break;
     }
-    ASSERT_LT(testsupport::ReadBytes(path).size(), 16u * 1024);
+    ASSERT_LT(testsupport::readBytes(path).size(), 16u * 1024);
 
     picture::Picture picture;
     ASSERT_EQ(LoadError(picture, path), "");
@@ -564,10 +564,10 @@ TEST_P(PictureScanCount, ManyScansAreRefused)
 {
     const ScanCountCase &row = GetParam();
     const TempDir dir;
-    const std::string source = dir.FilePath("source.jpg");
-    const std::string path = dir.FilePath("scans.jpg");
-    testsupport::WriteJpeg(source, 64, 48, testsupport::Pattern, {.progressive = true});
-    testsupport::WriteWithRepeatedLastScan(source, path, row.scans);
+    const std::string source = dir.filePath("source.jpg");
+    const std::string path = dir.filePath("scans.jpg");
+    testsupport::writeJpeg(source, 64, 48, testsupport::pattern, {.progressive = true});
+    testsupport::writeWithRepeatedLastScan(source, path, row.scans);
     const std::string error = row.refused ? jpegError(JERR_BAD_PROGRESSION) : "";
 
     picture::Picture picture;
@@ -590,13 +590,13 @@ INSTANTIATE_TEST_SUITE_P(Files, PictureScanCount,
 TEST(PictureDecodeTruncated, DecodesAsFarAsTheDataGo)
 {
     const TempDir dir;
-    const std::string full = dir.FilePath("full.jpg");
-    const std::string headerOnly = dir.FilePath("header.jpg");
-    const std::string half = dir.FilePath("half.jpg");
-    testsupport::WriteJpeg(full, 64, 128, testsupport::Pattern);
-    testsupport::WriteTruncatedCopy(full, headerOnly, testsupport::Truncation::HeaderOnly);
-    testsupport::WriteTruncatedCopy(full, half, testsupport::Truncation::HalfData);
-    const QImage grey = testsupport::MakeImage(64, 128, [](int, int) {
+    const std::string full = dir.filePath("full.jpg");
+    const std::string headerOnly = dir.filePath("header.jpg");
+    const std::string half = dir.filePath("half.jpg");
+    testsupport::writeJpeg(full, 64, 128, testsupport::pattern);
+    testsupport::writeTruncatedCopy(full, headerOnly, testsupport::Truncation::HeaderOnly);
+    testsupport::writeTruncatedCopy(full, half, testsupport::Truncation::HalfData);
+    const QImage grey = testsupport::makeImage(64, 128, [](int, int) {
                             return qRgb(128, 128, 128);
                         }).convertToFormat(QImage::Format_RGB888);
 

@@ -82,6 +82,6 @@ const std::vector<ParseRow> parseRows = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, IniParse, testing::ValuesIn(parseRows),
-                         testsupport::RowName<ParseRow>);
+                         testsupport::rowName<ParseRow>);
 
 } // namespace

@@ -34,22 +34,21 @@ const std::string FileName = "Lotsmar.ini";
 class TemporaryFolder : public testsupport::TempDir
 {
 public:
-    fs::path path() const { return Path(); }
-    std::string file() const { return FilePath(FileName); }
+    std::string file() const { return filePath(FileName); }
 
     // Names in the folder, hidden ones included, sorted.
     std::vector<std::string> entries() const
     {
         std::vector<std::string> names;
-        for (const fs::directory_entry &entry : fs::directory_iterator(Path()))
+        for (const fs::directory_entry &entry : fs::directory_iterator(path()))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
 };
 
-using testsupport::ReadText;
-using testsupport::WriteText;
+using testsupport::readText;
+using testsupport::writeText;
 
 // Ids of ordinary users that own nothing on the machine.
 constexpr uid_t Someone = 65534;
@@ -139,7 +138,7 @@ TEST_P(ProfileRead, returnsTheValueAnIniUserExpects)
     const ReadCase &readCase = GetParam();
     TemporaryFolder folder;
     if (readCase.content)
-        WriteText(folder.file(), *readCase.content);
+        writeText(folder.file(), *readCase.content);
 
     EXPECT_EQ(platform::GetPrivateProfileString(readCase.section, readCase.key, folder.file()),
               readCase.expected);
@@ -228,11 +227,11 @@ TEST_P(ProfileWrite, changesOnlyTheKey)
     const WriteCase &writeCase = GetParam();
     TemporaryFolder folder;
     if (writeCase.before)
-        WriteText(folder.file(), *writeCase.before);
+        writeText(folder.file(), *writeCase.before);
 
     ASSERT_TRUE(platform::WritePrivateProfileString(writeCase.section, writeCase.key,
                                                     writeCase.value, folder.file()));
-    EXPECT_EQ(ReadText(folder.file()), writeCase.after);
+    EXPECT_EQ(readText(folder.file()), writeCase.after);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
     EXPECT_EQ(platform::GetPrivateProfileString(writeCase.section, writeCase.key, folder.file()),
               writeCase.value);
@@ -307,7 +306,7 @@ TEST_P(ProfileRoundTrip, readsBackWhatWasWritten)
 {
     const std::string &value = GetParam();
     TemporaryFolder folder;
-    WriteText(folder.file(), "[Einstellung]\nAuswahl=1\n\n[Andere]\nGroesse=5x5\n");
+    writeText(folder.file(), "[Einstellung]\nAuswahl=1\n\n[Andere]\nGroesse=5x5\n");
 
     ASSERT_TRUE(
         platform::WritePrivateProfileString("Einstellung", "Groesse", value, folder.file()));
@@ -348,11 +347,11 @@ TEST_P(ProfileRejectedWrite, failsAndLeavesTheFile)
     const RejectedCase &rejectedCase = GetParam();
     TemporaryFolder folder;
     const std::string before = "[Einstellung]\nAuswahl=1\n";
-    WriteText(folder.file(), before);
+    writeText(folder.file(), before);
 
     EXPECT_FALSE(platform::WritePrivateProfileString(rejectedCase.section, rejectedCase.key,
                                                      rejectedCase.value, folder.file()));
-    EXPECT_EQ(ReadText(folder.file()), before);
+    EXPECT_EQ(readText(folder.file()), before);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
 }
 
@@ -424,29 +423,29 @@ TEST_P(ProfileFailure, failsAndLeavesEverythingAsItWas)
     const std::string settings = "[Einstellung]\nAuswahl=1\n";
     switch (failureCase.obstacle) {
     case Obstacle::ReadOnlyFile:
-        WriteText(file, settings);
+        writeText(file, settings);
         fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
         break;
     case Obstacle::FileSizeLimit:
-        WriteText(file, settings);
+        writeText(file, settings);
         break;
     case Obstacle::MissingFolder:
-        file = (folder.path() / "fehlt" / FileName).string();
+        file = (fs::path(folder.path()) / "fehlt" / FileName).string();
         break;
     case Obstacle::FolderInPlaceOfTheFile:
         fs::create_directory(file);
         break;
     case Obstacle::OverlongPath:
-        file = (folder.path() / (std::string(5000, 'a') + ".ini")).string();
+        file = (fs::path(folder.path()) / (std::string(5000, 'a') + ".ini")).string();
         break;
     case Obstacle::HugeFile:
-        WriteText(file, settings + std::string(100'000'000, '\n'));
+        writeText(file, settings + std::string(100'000'000, '\n'));
         break;
     }
     std::error_code error; // a path too long has no status
     const fs::file_status status = fs::status(file, error);
     const bool regular = fs::is_regular_file(status);
-    const std::string before = regular ? ReadText(file) : std::string();
+    const std::string before = regular ? readText(file) : std::string();
     const std::vector<std::string> entries = folder.entries();
     EXPECT_EQ(platform::GetPrivateProfileString("Einstellung", failureCase.key, file),
               failureCase.reads);
@@ -463,7 +462,7 @@ TEST_P(ProfileFailure, failsAndLeavesEverythingAsItWas)
     if (regular) {
         EXPECT_EQ(permissionsOf(file), status.permissions() & fs::perms::mask);
         EXPECT_EQ(fs::file_size(file), before.size());
-        EXPECT_TRUE(ReadText(file) == before) << "the file's content changed";
+        EXPECT_TRUE(readText(file) == before) << "the file's content changed";
     }
     EXPECT_EQ(folder.entries(), entries);
 }
@@ -488,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProfileFile, replacingKeepsPermissionBits)
 {
     TemporaryFolder folder;
-    WriteText(folder.file(), "[Einstellung]\nAuswahl=1\n");
+    writeText(folder.file(), "[Einstellung]\nAuswahl=1\n");
     const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     fs::permissions(folder.file(), mode);
 
@@ -515,12 +514,12 @@ TEST(ProfileFile, replacingKeepsOwnerGroupAndMode)
     if (::geteuid() != 0)
         GTEST_SKIP() << "only the superuser can write another user's file";
     TemporaryFolder folder;
-    WriteText(folder.file(), "[Einstellung]\nAuswahl=1\n");
+    writeText(folder.file(), "[Einstellung]\nAuswahl=1\n");
     ASSERT_EQ(::chown(folder.file().c_str(), Someone, Someone), 0);
     ASSERT_EQ(::chmod(folder.file().c_str(), 0640), 0);
 
     ASSERT_TRUE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file()));
-    EXPECT_EQ(ReadText(folder.file()), "[Einstellung]\nAuswahl=0\n");
+    EXPECT_EQ(readText(folder.file()), "[Einstellung]\nAuswahl=0\n");
     EXPECT_EQ(ownerOf(folder.file()), (Owner{Someone, Someone}));
     EXPECT_EQ(permissionsOf(folder.file()),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -532,13 +531,13 @@ TEST(ProfileFile, replacingKeepsOwnerGroupAndMode)
 TEST(ProfileFile, sharedFileOfAnotherUserKeepsItsOwner)
 {
     TemporaryFolder folder;
-    WriteText(folder.file(), "[Einstellung]\nAuswahl=1\n");
+    writeText(folder.file(), "[Einstellung]\nAuswahl=1\n");
     if (::chown(folder.file().c_str(), Someone, Someone) != 0 ||
         ::chmod(folder.file().c_str(), 0666) != 0 || ::chmod(folder.path().c_str(), 0777) != 0)
         GTEST_SKIP() << "only the superuser can set up another user's file";
 
     ASSERT_EQ(writeAs(SomeoneElse, folder.file(), "0"), 0);
-    EXPECT_EQ(ReadText(folder.file()), "[Einstellung]\nAuswahl=0\n");
+    EXPECT_EQ(readText(folder.file()), "[Einstellung]\nAuswahl=0\n");
     EXPECT_EQ(ownerOf(folder.file()), (Owner{Someone, Someone}));
     EXPECT_EQ(permissionsOf(folder.file()), fs::perms(0666));
     EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
@@ -549,13 +548,13 @@ TEST(ProfileFile, sharedFileOfAnotherUserKeepsItsOwner)
 TEST(ProfileFile, unwritableFolderWritesTheFileInPlace)
 {
     TemporaryFolder folder;
-    WriteText(folder.file(), "[Einstellung]\nAuswahl=1\nGroesse=769x713\n");
+    writeText(folder.file(), "[Einstellung]\nAuswahl=1\nGroesse=769x713\n");
     if (::chown(folder.file().c_str(), Someone, Someone) != 0 ||
         ::chmod(folder.path().c_str(), 0755) != 0)
         GTEST_SKIP() << "only the superuser can set up another user's file";
 
     ASSERT_EQ(writeAs(Someone, folder.file(), "0"), 0);
-    EXPECT_EQ(ReadText(folder.file()), "[Einstellung]\nAuswahl=0\nGroesse=769x713\n");
+    EXPECT_EQ(readText(folder.file()), "[Einstellung]\nAuswahl=0\nGroesse=769x713\n");
     EXPECT_EQ(ownerOf(folder.file()), (Owner{Someone, Someone}));
     EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
 
@@ -568,7 +567,7 @@ TEST(ProfileFile, unwritableFolderWritesTheFileInPlace)
                                    : 1;
                     }),
               0);
-    EXPECT_EQ(ReadText(folder.file()), "[Einstellung]\nAuswahl=0\nGroesse=1x1\n");
+    EXPECT_EQ(readText(folder.file()), "[Einstellung]\nAuswahl=0\nGroesse=1x1\n");
 
     // Without the file there is nothing to write in place.
     fs::remove(folder.file());
@@ -580,13 +579,13 @@ TEST(ProfileFile, unwritableFolderAndFileStayAsTheyAre)
 {
     TemporaryFolder folder;
     const std::string before = "[Einstellung]\nAuswahl=1\n";
-    WriteText(folder.file(), before);
+    writeText(folder.file(), before);
     if (::chown(folder.file().c_str(), Someone, Someone) != 0 ||
         ::chmod(folder.file().c_str(), 0444) != 0 || ::chmod(folder.path().c_str(), 0755) != 0)
         GTEST_SKIP() << "only the superuser can set up another user's file";
 
     EXPECT_EQ(writeAs(Someone, folder.file(), "0"), 1);
-    EXPECT_EQ(ReadText(folder.file()), before);
+    EXPECT_EQ(readText(folder.file()), before);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{FileName});
 }
 
@@ -595,11 +594,11 @@ TEST(ProfileFile, unwritableFolderAndFileStayAsTheyAre)
 TEST(ProfileFile, linkOfAnotherUserIsNotFollowed)
 {
     TemporaryFolder folder;
-    const std::string target = (folder.path() / "ziel.ini").string();
+    const std::string target = (fs::path(folder.path()) / "ziel.ini").string();
     const std::string before = "[Einstellung]\nAuswahl=1\n";
-    WriteText(target, before);
+    writeText(target, before);
     fs::create_symlink("ziel.ini", folder.file());
-    const std::string ownLink = (folder.path() / "eigen.ini").string();
+    const std::string ownLink = (fs::path(folder.path()) / "eigen.ini").string();
     fs::create_symlink(FileName, ownLink);
     if (::lchown(folder.file().c_str(), Someone, Someone) != 0)
         GTEST_SKIP() << "only the superuser can make a link of another user";
@@ -607,7 +606,7 @@ TEST(ProfileFile, linkOfAnotherUserIsNotFollowed)
     // Directly, and at the end of a chain that starts with one's own link.
     EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file()));
     EXPECT_FALSE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", ownLink));
-    EXPECT_EQ(ReadText(target), before);
+    EXPECT_EQ(readText(target), before);
     EXPECT_TRUE(fs::is_symlink(folder.file()));
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{FileName, "eigen.ini", "ziel.ini"}));
 
@@ -615,19 +614,19 @@ TEST(ProfileFile, linkOfAnotherUserIsNotFollowed)
     ASSERT_EQ(::chown(target.c_str(), Someone, Someone), 0);
     ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
     EXPECT_EQ(writeAs(Someone, folder.file(), "0"), 0);
-    EXPECT_EQ(ReadText(target), "[Einstellung]\nAuswahl=0\n");
+    EXPECT_EQ(readText(target), "[Einstellung]\nAuswahl=0\n");
 }
 
 TEST(ProfileFile, linkKeepsPointingAtTheUpdatedFile)
 {
     TemporaryFolder folder;
-    const std::string target = (folder.path() / "echt.ini").string();
-    WriteText(target, "[Einstellung]\nAuswahl=1\n");
+    const std::string target = (fs::path(folder.path()) / "echt.ini").string();
+    writeText(target, "[Einstellung]\nAuswahl=1\n");
     fs::create_symlink("echt.ini", folder.file());
 
     ASSERT_TRUE(platform::WritePrivateProfileString("Einstellung", "Auswahl", "0", folder.file()));
     EXPECT_TRUE(fs::is_symlink(folder.file()));
-    EXPECT_EQ(ReadText(target), "[Einstellung]\nAuswahl=0\n");
+    EXPECT_EQ(readText(target), "[Einstellung]\nAuswahl=0\n");
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{FileName, "echt.ini"}));
 }
 

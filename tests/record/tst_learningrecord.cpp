@@ -24,7 +24,7 @@
 namespace {
 
 using record::LearningRecord;
-using testsupport::RowName;
+using testsupport::rowName;
 using testsupport::TempDir;
 
 using Entry = signlib::RecordedAnswer;
@@ -56,7 +56,7 @@ bool exists(const std::string &path)
 TEST(LearningRecord, KeepsEveryAnswerAcrossOpeningsInTheirOrder)
 {
     const TempDir folder;
-    const std::string path = folder.FilePath(record::RecordFileName);
+    const std::string path = folder.filePath(record::RecordFileName);
     // Group and number are the file system's bytes, a Windows-1252 umlaut among them.
     const std::vector<Entry> given = {
         entry("101", false),
@@ -98,11 +98,11 @@ void writeDamagedRecord(const std::string &path)
             record.add(entry(std::to_string(i), i % 2 == 0));
     }
     // Checkpointed into the file by the last close; now spoil its later pages.
-    std::vector<unsigned char> bytes = testsupport::ReadBytes(path);
+    std::vector<unsigned char> bytes = testsupport::readBytes(path);
     ASSERT_GT(bytes.size(), 8192u);
     for (std::size_t i = 4096 + 100; i < bytes.size(); i += 7)
         bytes[i] = static_cast<unsigned char>(bytes[i] ^ 0x5A);
-    testsupport::WriteBytes(path, bytes);
+    testsupport::writeBytes(path, bytes);
 }
 
 class UnusableRecordFile : public ::testing::TestWithParam<UnusableRow>
@@ -111,14 +111,14 @@ class UnusableRecordFile : public ::testing::TestWithParam<UnusableRow>
 TEST_P(UnusableRecordFile, IsSetAsideUnchangedAndANewRecordStarts)
 {
     const TempDir folder;
-    const std::string path = folder.FilePath(record::RecordFileName);
+    const std::string path = folder.filePath(record::RecordFileName);
     GetParam().make(path);
     struct stat info
     {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     const bool wasFolder = S_ISDIR(info.st_mode);
     const std::vector<unsigned char> before =
-        wasFolder ? std::vector<unsigned char>{} : testsupport::ReadBytes(path);
+        wasFolder ? std::vector<unsigned char>{} : testsupport::readBytes(path);
 
     LearningRecord record(path);
     ASSERT_TRUE(record.isAvailable());
@@ -127,7 +127,7 @@ TEST_P(UnusableRecordFile, IsSetAsideUnchangedAndANewRecordStarts)
     ASSERT_EQ(::stat(aside.c_str(), &info), 0);
     EXPECT_EQ(S_ISDIR(info.st_mode), wasFolder);
     if (!wasFolder) {
-        EXPECT_EQ(testsupport::ReadBytes(aside), before);
+        EXPECT_EQ(testsupport::readBytes(aside), before);
     }
     EXPECT_TRUE(record.answers().empty());
     record.add(entry("101", true));
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, UnusableRecordFile,
     ::testing::Values(UnusableRow{"Text",
                                   [](const std::string &path) {
-                                      testsupport::WriteText(path, "Lernstand: 101 richtig\r\n");
+                                      testsupport::writeText(path, "Lernstand: 101 richtig\r\n");
                                   }},
                       UnusableRow{"AnotherProgramsDatabase", writeForeignDatabase},
                       UnusableRow{"DamagedPages", writeDamagedRecord},
@@ -146,21 +146,21 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const std::string &path) {
                                       ::mkdir(path.c_str(), 0700);
                                   }}),
-    RowName<UnusableRow>);
+    rowName<UnusableRow>);
 
 TEST(LearningRecord, SetsAsideUnderTheNextFreeNameNeverReplacingAFile)
 {
     const TempDir folder;
-    const std::string path = folder.FilePath(record::RecordFileName);
+    const std::string path = folder.filePath(record::RecordFileName);
     const std::string first = path + ".defekt-2026-12-17";
-    testsupport::WriteText(first, "first");
-    testsupport::WriteText(first + "-2", "second");
-    testsupport::WriteText(path, "third");
+    testsupport::writeText(first, "first");
+    testsupport::writeText(first + "-2", "second");
+    testsupport::writeText(path, "third");
 
     EXPECT_EQ(record::setAside(path, "2026-12-17"), first + "-3");
-    EXPECT_EQ(testsupport::ReadText(first), "first");
-    EXPECT_EQ(testsupport::ReadText(first + "-2"), "second");
-    EXPECT_EQ(testsupport::ReadText(first + "-3"), "third");
+    EXPECT_EQ(testsupport::readText(first), "first");
+    EXPECT_EQ(testsupport::readText(first + "-2"), "second");
+    EXPECT_EQ(testsupport::readText(first + "-3"), "third");
     EXPECT_FALSE(exists(path));
 }
 
@@ -183,10 +183,10 @@ TEST(LearningRecord, AFolderThatCannotBeWrittenKeepsNothingAndSaysSoOnce)
 TEST(LearningRecord, ALinkAtItsPathIsNotFollowed)
 {
     const TempDir folder;
-    const std::string other = folder.FilePath("other.sqlite");
+    const std::string other = folder.filePath("other.sqlite");
     writeForeignDatabase(other);
-    const std::vector<unsigned char> before = testsupport::ReadBytes(other);
-    const std::string path = folder.FilePath(record::RecordFileName);
+    const std::vector<unsigned char> before = testsupport::readBytes(other);
+    const std::string path = folder.filePath(record::RecordFileName);
     ASSERT_EQ(::symlink(other.c_str(), path.c_str()), 0);
 
     std::atomic<int> told = 0;
@@ -196,14 +196,14 @@ TEST(LearningRecord, ALinkAtItsPathIsNotFollowed)
         record.add(entry("101", true));
     }
     EXPECT_EQ(told, 1);
-    EXPECT_EQ(testsupport::ReadBytes(other), before);
+    EXPECT_EQ(testsupport::readBytes(other), before);
     EXPECT_FALSE(exists(other + "-wal"));
 }
 
 TEST(LearningRecord, TwoProgramsAnsweringAtOnceKeepBothRecords)
 {
     const TempDir folder;
-    const std::string path = folder.FilePath(record::RecordFileName);
+    const std::string path = folder.filePath(record::RecordFileName);
     constexpr int Each = 40;
     {
         LearningRecord first(path);
@@ -232,7 +232,7 @@ TEST(LearningRecord, TwoProgramsAnsweringAtOnceKeepBothRecords)
 TEST(LearningRecord, AProgramKilledWhileWritingLeavesEveryCommittedAnswer)
 {
     const TempDir folder;
-    const std::string path = folder.FilePath(record::RecordFileName);
+    const std::string path = folder.filePath(record::RecordFileName);
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     const pid_t child = ::fork();
@@ -269,7 +269,7 @@ TEST(LearningRecord, AProgramKilledWhileWritingLeavesEveryCommittedAnswer)
 TEST(LearningRecord, StartingANewRecordKeepsTheOldOneAside)
 {
     const TempDir folder;
-    const std::string path = folder.FilePath(record::RecordFileName);
+    const std::string path = folder.filePath(record::RecordFileName);
     LearningRecord record(path);
     record.add(entry("101", false));
     const std::string aside = record.startNew();

@@ -22,9 +22,9 @@ namespace {
 using signlib::AnswerListResult;
 using signlib::AnswerVerdict;
 using signlib::SignLibrary;
-using testsupport::RowName;
+using testsupport::rowName;
 using testsupport::TempDir;
-using testsupport::Utf16WithMark;
+using testsupport::utf16WithMark;
 
 using Lines = std::vector<std::string>;
 
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitRow{"NulEndsText", "a\nb\0c\nd"s, {"a", "b"}}, SplitRow{"NulFirst", "\0a"s, {}},
         SplitRow{"LongLineCut", std::string(5000, 'x') + "\nb", {std::string(4096, 'x'), "b"}},
         SplitRow{"ExactLengthKept", std::string(4096, 'y'), {std::string(4096, 'y')}}),
-    RowName<SplitRow>);
+    rowName<SplitRow>);
 
 // BuildAnswerList over catalogues
 
@@ -199,29 +199,29 @@ INSTANTIATE_TEST_SUITE_P(
                      {"A\xEF\xBB\xBF\t\t101"},
                      "A\xEF\xBB\xBF\t\t101"},
         CatalogueRow{"Utf16LittleEndian",
-                     Utf16WithMark(u"101\tGef\u00E4lle\r\n102\tStra\u00DFe \u2013 Ende\r\n", false),
+                     utf16WithMark(u"101\tGef\u00E4lle\r\n102\tStra\u00DFe \u2013 Ende\r\n", false),
                      "101.jpg",
                      {"Gef\xC3\xA4lle\t\t101", "Stra\xC3\x9F"
                                                "e \xE2\x80\x93 Ende\t\t102"},
                      "Gef\xC3\xA4lle\t\t101"},
         CatalogueRow{"Utf16BigEndian",
-                     Utf16WithMark(u"101\tGef\u00E4lle\n102\tB", true),
+                     utf16WithMark(u"101\tGef\u00E4lle\n102\tB", true),
                      "102.jpg",
                      {"Gef\xC3\xA4lle\t\t101", "B\t\t102"},
                      "B\t\t102"},
         CatalogueRow{"Utf16SurrogatePair",
-                     Utf16WithMark(u"101\tAmpel \U0001F6A6", false),
+                     utf16WithMark(u"101\tAmpel \U0001F6A6", false),
                      "101.jpg",
                      {"Ampel \xF0\x9F\x9A\xA6\t\t101"},
                      "Ampel \xF0\x9F\x9A\xA6\t\t101"},
         // What no UTF-16 text can hold shows as the replacement character.
         CatalogueRow{"Utf16LoneSurrogateAndOddByte",
-                     Utf16WithMark(u"101\tA\xD800 B", false) + "x",
+                     utf16WithMark(u"101\tA\xD800 B", false) + "x",
                      "101.jpg",
                      {"A\xEF\xBF\xBD B\xEF\xBF\xBD\t\t101"},
                      "A\xEF\xBF\xBD B\xEF\xBF\xBD\t\t101"},
         CatalogueRow{"Utf16NulEndsText",
-                     Utf16WithMark(u"101\tA\n102\tB\0"s
+                     utf16WithMark(u"101\tA\n102\tB\0"s
                                    u"103\tC",
                                    false),
                      "103.jpg",
@@ -229,11 +229,11 @@ INSTANTIATE_TEST_SUITE_P(
                      ""},
         // Without its mark, UTF-16 is bytes like any other: its first NUL ends the text.
         CatalogueRow{"Utf16WithoutMarkIsBytes",
-                     Utf16WithMark(u"101\tA", false).substr(2),
+                     utf16WithMark(u"101\tA", false).substr(2),
                      "101.jpg",
                      {"1"},
                      ""}),
-    RowName<CatalogueRow>);
+    rowName<CatalogueRow>);
 
 // The line the reveal shows: the uppermost line equal to the marked one, which is judged right.
 
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
         RevealRow{"CountedWithoutBlankLines", "\n \n102\tB\n\n101\tA", "101.jpg", 1},
         RevealRow{"NoneMarked", "101\tA", "999.jpg", -1},
         RevealRow{"EmptyCatalogue", "", "101.jpg", -1}),
-    RowName<RevealRow>);
+    rowName<RevealRow>);
 
 // SignNumber and question
 
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Was bedeutet dieses Schild (Zeichen 1x.jpg) ?"},
                       QuestionRow{"NoFolder", "205-20.jpg", "205-20.jpg", "205-20",
                                   "Was bedeutet dieses Schild (Zeichen 205-20) ?"}),
-    RowName<QuestionRow>);
+    rowName<QuestionRow>);
 
 // A missing catalogue
 
@@ -351,7 +351,7 @@ TEST_P(MissingCatalogue, YieldsTheFatalMessageOnly)
 INSTANTIATE_TEST_SUITE_P(Rows, MissingCatalogue,
                          ::testing::Values(MissingRow{"NoFile", false},
                                            MissingRow{"FolderNamedLikeIt", true}),
-                         RowName<MissingRow>);
+                         rowName<MissingRow>);
 
 // A catalogue that is there but cannot be read
 
@@ -420,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableRow{"NamedPipe", Obstacle::NamedPipe},
                       UnreadableRow{"OneByteTooLarge", Obstacle::OneByteTooLarge, TooLarge},
                       UnreadableRow{"Sparse4GiB", Obstacle::Sparse4GiB, TooLarge}),
-    RowName<UnreadableRow>);
+    rowName<UnreadableRow>);
 
 TEST(CatalogueSize, UpToTheLimitIsRead)
 {
@@ -536,7 +536,7 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeRow{"NoTab", "101.jpg", "M 101", {false, false, ""}},
         JudgeRow{"TabInMeaning", "101.jpg", "Halt\tStop\t\t101", {true, false, "Halt"}},
         JudgeRow{"MeaningUntrimmed", "101.jpg", " M \t\t101", {true, true, " M "}}),
-    RowName<JudgeRow>);
+    rowName<JudgeRow>);
 
 // ChooseTopIndex
 
@@ -568,6 +568,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, ChooseTopIndex,
                                            TopIndexRow{"NoWholeRow", 50, 15, 20, 50, 50},
                                            TopIndexRow{"ZeroItemHeight", 50, 224, 0, 50, 50},
                                            TopIndexRow{"NegativeHeight", 50, -40, 20, 50, 50}),
-                         RowName<TopIndexRow>);
+                         rowName<TopIndexRow>);
 
 } // namespace

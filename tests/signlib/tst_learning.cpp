@@ -27,7 +27,7 @@ namespace {
 using signlib::Answer;
 using signlib::Seconds;
 using signlib::Standing;
-using testsupport::RowName;
+using testsupport::rowName;
 
 // Central European Time, the learner's clock in most rows.
 constexpr int Cet = 60 * 60;
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true, at(6, 7, 0), Standing::Learnt},
         StateRow{"LearntAndWrongSendsToBox1", plus(ToLearnt, wrong(at(3, 1))), at(3, 1), 1, false,
                  at(3, 1, 0), Standing::Due}),
-    RowName<StateRow>);
+    rowName<StateRow>);
 
 TEST(LearningRecord, KeepsASignPerGroupAndNumber)
 {
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HintRow{"Learnt", ToLearnt, at(2, 6),
                               "Gelernt – wieder fällig am 07.04.2026"},
                       HintRow{"LearntAndDue", ToLearnt, at(4, 7), "Gelernt – fällig"}),
-    RowName<HintRow>);
+    rowName<HintRow>);
 
 } // namespace
 

@@ -16,7 +16,7 @@
 namespace {
 
 using signlib::SignLibrary;
-using testsupport::RowName;
+using testsupport::rowName;
 using testsupport::TempDir;
 
 const std::string NewSigns = "Bilder/Neue Verkehrszeichen seit 2020";
@@ -49,17 +49,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BaseDirRow{"Folder", "/home/u", "/home/u/"}, BaseDirRow{"Root", "/", "/"},
                       BaseDirRow{"AlreadyTerminated", "/home/u/", "/home/u/"},
                       BaseDirRow{"Blanks", "/srv/Lotsmar Daten", "/srv/Lotsmar Daten/"}),
-    RowName<BaseDirRow>);
+    rowName<BaseDirRow>);
 
 TEST(DetermineBaseDir, TakesTheWorkingDirectory)
 {
     const TempDir folder;
     const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder.Path());
+    std::filesystem::current_path(folder.path());
     SignLibrary library;
     library.determineBaseDir();
     std::filesystem::current_path(previous);
-    EXPECT_EQ(library.BaseDir, folder.Path() + "/");
+    EXPECT_EQ(library.BaseDir, folder.path() + "/");
 }
 
 // CheckGroupFolders
@@ -108,12 +108,12 @@ TEST_P(CheckGroupFolders, ReportsTheFirstMissingFolder)
     Make(root, DangerSigns, row.dangerSigns);
 
     SignLibrary library;
-    library.BaseDir = root.Path() + "/";
+    library.BaseDir = root.path() + "/";
     const std::string message = library.CheckGroupFolders();
 
-    EXPECT_EQ(library.NewSignsDir, root.Path() + "/" + NewSigns);
-    EXPECT_EQ(library.DangerSignsDir, root.Path() + "/" + DangerSigns);
-    const std::string reported = root.Path() + "/" + row.reported;
+    EXPECT_EQ(library.NewSignsDir, root.path() + "/" + NewSigns);
+    EXPECT_EQ(library.DangerSignsDir, root.path() + "/" + DangerSigns);
+    const std::string reported = root.path() + "/" + row.reported;
     EXPECT_EQ(message, row.reported.empty() ? "" : FolderMessage(reported));
 }
 
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         GroupFoldersRow{"NewIsAFile", Entry::File, Entry::Folder, NewSigns},
         GroupFoldersRow{"DangerIsAFile", Entry::Folder, Entry::File, DangerSigns},
         GroupFoldersRow{"DangerInOtherLetterCase", Entry::Folder, Entry::WrongCase, DangerSigns}),
-    RowName<GroupFoldersRow>);
+    rowName<GroupFoldersRow>);
 
 // FindFurtherGroups
 
@@ -172,18 +172,18 @@ TEST_P(FindFurtherGroups, TakesFoldersWithACatalogueInNameOrder)
             root.writeFile(relative, "101\tEins\r\n");
             break;
         case GroupEntry::LinkToGroup:
-            std::filesystem::create_directory_symlink(root.Path() + "/elsewhere",
-                                                      root.Path() + "/" + relative);
+            std::filesystem::create_directory_symlink(root.path() + "/elsewhere",
+                                                      root.path() + "/" + relative);
             break;
         case GroupEntry::DanglingLink:
-            std::filesystem::create_directory_symlink(root.Path() + "/missing",
-                                                      root.Path() + "/" + relative);
+            std::filesystem::create_directory_symlink(root.path() + "/missing",
+                                                      root.path() + "/" + relative);
             break;
         }
     }
 
     SignLibrary library;
-    library.BaseDir = root.Path() + "/";
+    library.BaseDir = root.path() + "/";
     library.FurtherGroups = {"from before"};
     library.findFurtherGroups();
     EXPECT_EQ(library.FurtherGroups, GetParam().groups);
@@ -220,13 +220,13 @@ INSTANTIATE_TEST_SUITE_P(
                                        {{"Verlinkt", GroupEntry::LinkToGroup},
                                         {"Ins Leere", GroupEntry::DanglingLink}},
                                        {"Verlinkt"}}),
-    RowName<FurtherGroupsRow>);
+    rowName<FurtherGroupsRow>);
 
 TEST(FindFurtherGroupsWithoutLibrary, FindsNone)
 {
     const TempDir root;
     SignLibrary library;
-    library.BaseDir = root.Path() + "/";
+    library.BaseDir = root.path() + "/";
     library.findFurtherGroups();
     EXPECT_TRUE(library.FurtherGroups.empty());
 }
@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectGroupRow{"BeyondTheLastKeeps", TwoFurther, {3, 4}, "Zusatzzeichen"},
                       SelectGroupRow{"BackToTheFirst", TwoFurther, {2, 0}, "danger"},
                       SelectGroupRow{"FurtherThenNone", TwoFurther, {2, -1}, "Richtzeichen"}),
-    RowName<SelectGroupRow>);
+    rowName<SelectGroupRow>);
 
 // FindPictureFiles
 
@@ -317,7 +317,7 @@ void MakeEntries(const TempDir &root, const std::string &relative)
             std::filesystem::create_symlink(target, path);
             break;
         case Kind::LinkToFolder:
-            std::filesystem::create_directory_symlink(root.Path() + "/elsewhere", path);
+            std::filesystem::create_directory_symlink(root.path() + "/elsewhere", path);
             break;
         }
     }
@@ -338,7 +338,7 @@ TEST_P(FindPictureFiles, TakesFilesByExtension)
 {
     const TempDir root;
     MakeEntries(root, "group");
-    const std::string dir = root.Path() + "/group";
+    const std::string dir = root.path() + "/group";
 
     std::vector<std::string> expected;
     for (const std::string &fileName : GetParam().taken)
@@ -361,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        "110.jpg", "111.\xC4.JPG", "archiv.alt.jpg", "x."}},
                       PictureFilesRow{"OtherAcceptText", ".txt", {"text.txt", "x."}},
                       PictureFilesRow{"EmptyAcceptText", "", {}}),
-    RowName<PictureFilesRow>);
+    rowName<PictureFilesRow>);
 
 // Files are created out of order, so that neither creation nor byte order can pass for it.
 TEST(FindPictureFilesOrder, ListsByUpperCasedName)
@@ -415,7 +415,7 @@ TEST(FindPictureFilesCalls, ReplaceTheList)
     EXPECT_TRUE(library.PictureFiles.empty());
 
     library.FindPictureFiles(full, ".jpg");
-    library.FindPictureFiles(root.Path() + "/missing", ".jpg");
+    library.FindPictureFiles(root.path() + "/missing", ".jpg");
     EXPECT_TRUE(library.PictureFiles.empty());
 
     // Root lists any folder, so only others can see the unlistable one fail.

@@ -8,7 +8,7 @@
 
 namespace {
 
-using testsupport::RowName;
+using testsupport::rowName;
 
 // Each row: two names, the first of which sorts before the second.
 struct OrderRow
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderRow{"StrayByteAsItIs", "\xC4x", "\xC3\xA4y"},      // 0xC4 x < Äy
                       OrderRow{"StrayByteNotUpperCased", "\xC3\xA4", "\xE4"}, // Ä (C4) < 0xE4
                       OrderRow{"StrayByteBeforeCyrillic", "\xFF", "\xD0\x90"}), // 0xFF < А
-    RowName<OrderRow>);
+    rowName<OrderRow>);
 
 struct UpperRow
 {
@@ -84,6 +84,6 @@ INSTANTIATE_TEST_SUITE_P(
                       UpperRow{"Ya", 0x44F, 0x42F}, UpperRow{"Dzhe", 0x45F, 0x40F},
                       UpperRow{"Palochka", 0x4CF, 0x4C0}, UpperRow{"ZheBreve", 0x4C2, 0x4C1},
                       UpperRow{"ElHook", 0x52F, 0x52E}, UpperRow{"Beyond", 0x531, 0x531}),
-    RowName<UpperRow>);
+    rowName<UpperRow>);
 
 } // namespace

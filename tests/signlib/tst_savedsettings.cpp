@@ -22,7 +22,7 @@ void PrintTo(const OuterSize &size, std::ostream *out)
 namespace {
 
 using signlib::OuterSize;
-using testsupport::RowName;
+using testsupport::rowName;
 
 // The window's least outer size (its least width, and the height that shows one gallery row)
 // and a screen larger than it.
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeRow{"LetterInTheHeight", "800x60a", std::nullopt},
         SizeRow{"BlanksAroundTheX", "800 x 600", std::nullopt},
         SizeRow{"WidthBeyondTheNumberRange", "2147483648x600", std::nullopt}),
-    RowName<SizeRow>);
+    rowName<SizeRow>);
 
 TEST(StoredSizeText, IsReadBackAsTheSameSize)
 {
@@ -109,6 +109,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, SavedGroupIndex,
                                            GroupRow{"Word", "eins", 0},
                                            GroupRow{"TrailingLetter", "1a", 0},
                                            GroupRow{"Empty", "", 0}),
-                         RowName<GroupRow>);
+                         rowName<GroupRow>);
 
 } // namespace

@@ -12,7 +12,7 @@ using namespace std::string_literals;
 
 namespace {
 
-using testsupport::RowName;
+using testsupport::rowName;
 
 // trim, isBlank, lowerAsciiLetters and extensionOf on the same inputs.
 
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextHelperRow{"DotFile", ".Jpg", ".Jpg", false, ".jpg", ".Jpg"},
         TextHelperRow{"OnlyAtoZLowered", "\xC4Z\xC3\x84[@", "\xC4Z\xC3\x84[@", false,
                       "\xC4z\xC3\x84[@", ""}),
-    RowName<TextHelperRow>);
+    rowName<TextHelperRow>);
 
 // StrToInt: texts that convert.
 
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         IntRow{"ZeroCapitalX", "0X7fffffff", INT_MAX}, IntRow{"SignBeforeDollar", "-$10", -16},
         IntRow{"SignBeforeZeroX", "+0x10", 16}, IntRow{"Max", "2147483647", INT_MAX},
         IntRow{"Min", "-2147483648", INT_MIN}, IntRow{"HexMin", "-$80000000", INT_MIN}),
-    RowName<IntRow>);
+    rowName<IntRow>);
 
 // StrToInt: texts that fail, each with the conversion error naming the whole text.
 
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadIntRow{"HexBelowMin", "-$80000001"},
                       BadIntRow{"Huge", "99999999999999999999999"},
                       BadIntRow{"Geometry", "769x713"}),
-    RowName<BadIntRow>);
+    rowName<BadIntRow>);
 
 // IsValidUtf8.
 
@@ -159,6 +159,6 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Row{"LoneContinuation", "\x80", false}, Utf8Row{"TruncatedTwo", "a\xC3", false},
         Utf8Row{"TruncatedThree", "\xE2\x82", false}, Utf8Row{"BadSecondByte", "\xC3\x28", false},
         Utf8Row{"BadThirdByte", "\xE2\x82\x28", false}),
-    RowName<Utf8Row>);
+    rowName<Utf8Row>);
 
 } // namespace

@@ -29,7 +29,7 @@ Database OpenTable(const std::string &path)
 TEST(Database, WrittenValuesReadBackByteForByte)
 {
     const TempDir dir;
-    Database db = OpenTable(dir.FilePath("items.sqlite"));
+    Database db = OpenTable(dir.filePath("items.sqlite"));
     // A file name is bytes, not text: a NUL and bytes that are no UTF-8 must survive.
     const std::string bytes("a\0b\xFF\xFE", 5);
     Statement insert(db, "INSERT INTO items VALUES (?1, ?2, ?3)");
@@ -76,7 +76,7 @@ TEST_P(DatabaseTransaction, KeepsItsWritesOnlyWhenCommitted)
 {
     const TransactionRow &row = GetParam();
     const TempDir dir;
-    const std::string path = dir.FilePath("items.sqlite");
+    const std::string path = dir.filePath("items.sqlite");
     {
         Database db = OpenTable(path);
         Transaction transaction(db, row.mode);
@@ -94,12 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TransactionRow{"DeferredLeft", Transaction::Mode::Deferred, false, 0},
                     TransactionRow{"ImmediateCommitted", Transaction::Mode::Immediate, true, 1},
                     TransactionRow{"ImmediateLeft", Transaction::Mode::Immediate, false, 0}),
-    testsupport::RowName<TransactionRow>);
+    testsupport::rowName<TransactionRow>);
 
 TEST(Database, WriteAheadLogIsTheJournal)
 {
     const TempDir dir;
-    Database db = OpenTable(dir.FilePath("items.sqlite"));
+    Database db = OpenTable(dir.filePath("items.sqlite"));
     db.useWriteAheadLog();
     Statement journal(db, "PRAGMA journal_mode");
     ASSERT_TRUE(journal.step());
@@ -139,21 +139,21 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, DatabaseFailure,
     testing::Values(FailureRow{"MissingFileNotCreated",
                                [](const TempDir &dir) {
-                                   Database(dir.FilePath("missing.sqlite"),
+                                   Database(dir.filePath("missing.sqlite"),
                                             Database::OpenMode::Existing);
                                },
                                false},
                     FailureRow{"FileOfText",
                                [](const TempDir &dir) {
-                                   const std::string path = dir.FilePath("text.sqlite");
-                                   testsupport::WriteText(path, std::string(4096, 'x'));
+                                   const std::string path = dir.filePath("text.sqlite");
+                                   testsupport::writeText(path, std::string(4096, 'x'));
                                    Database db(path, Database::OpenMode::Existing);
                                    db.integer("SELECT count(*) FROM sqlite_master");
                                },
                                true},
                     FailureRow{"WriteToAFileOpenedReadOnly",
                                [](const TempDir &dir) {
-                                   const std::string path = dir.FilePath("items.sqlite");
+                                   const std::string path = dir.filePath("items.sqlite");
                                    OpenTable(path);
                                    Database db(path, Database::OpenMode::ReadOnly);
                                    db.exec("INSERT INTO items (number) VALUES (1)");
@@ -161,13 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
                                false},
                     FailureRow{"StatementWithAnError",
                                [](const TempDir &dir) {
-                                   Database db = OpenTable(dir.FilePath("items.sqlite"));
+                                   Database db = OpenTable(dir.filePath("items.sqlite"));
                                    Statement(db, "SELECT nothing FROM items");
                                },
                                false},
                     FailureRow{"ConstraintBroken",
                                [](const TempDir &dir) {
-                                   Database db(dir.FilePath("items.sqlite"),
+                                   Database db(dir.filePath("items.sqlite"),
                                                Database::OpenMode::Create);
                                    db.exec("CREATE TABLE names (name TEXT UNIQUE)");
                                    db.exec("INSERT INTO names VALUES ('a')");
@@ -177,10 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
                                false},
                     FailureRow{"CommitOutsideATransaction",
                                [](const TempDir &dir) {
-                                   Database db = OpenTable(dir.FilePath("items.sqlite"));
+                                   Database db = OpenTable(dir.filePath("items.sqlite"));
                                    db.exec("COMMIT");
                                },
                                false}),
-    testsupport::RowName<FailureRow>);
+    testsupport::rowName<FailureRow>);
 
 } // namespace

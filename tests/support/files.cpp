@@ -8,7 +8,7 @@
 
 namespace testsupport {
 
-std::vector<unsigned char> ReadBytes(const std::string &path)
+std::vector<unsigned char> readBytes(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -16,12 +16,12 @@ std::vector<unsigned char> ReadBytes(const std::string &path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteBytes(const std::string &path, const std::vector<unsigned char> &bytes)
+void writeBytes(const std::string &path, const std::vector<unsigned char> &bytes)
 {
-    WriteText(path, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    writeText(path, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
 }
 
-void WriteText(const std::string &path, std::string_view text)
+void writeText(const std::string &path, std::string_view text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(text.data(), std::streamsize(text.size()));
@@ -29,7 +29,7 @@ void WriteText(const std::string &path, std::string_view text)
         throw std::runtime_error("cannot write " + path);
 }
 
-void AppendText(const std::string &path, std::string_view text)
+void appendText(const std::string &path, std::string_view text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::app);
     out.write(text.data(), std::streamsize(text.size()));
@@ -37,7 +37,7 @@ void AppendText(const std::string &path, std::string_view text)
         throw std::runtime_error("cannot write " + path);
 }
 
-std::string ReadText(const std::string &path)
+std::string readText(const std::string &path)
 {
     // Copied through the stream buffer, which turns a read that fails (a folder, for one) into
     // no text where an iterator over it would throw.
@@ -47,7 +47,7 @@ std::string ReadText(const std::string &path)
     return text.str();
 }
 
-int CountEntries(const std::string &folder)
+int countEntries(const std::string &folder)
 {
     int count = 0;
     for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder))

@@ -151,7 +151,7 @@ void PutBigEndian16(std::vector<unsigned char> &bytes, std::size_t at, int value
 
 } // namespace
 
-void WriteJpeg(const std::string &path, int width, int height, const PixelGenerator &pixel,
+void writeJpeg(const std::string &path, int width, int height, const PixelGenerator &pixel,
                const JpegOptions &options)
 {
     const int components = options.cmyk ? 4 : 3;
@@ -191,31 +191,31 @@ void WriteJpeg(const std::string &path, int width, int height, const PixelGenera
         throw std::runtime_error("cannot write " + path);
 }
 
-void WriteTruncatedCopy(const std::string &source, const std::string &target, Truncation cut)
+void writeTruncatedCopy(const std::string &source, const std::string &target, Truncation cut)
 {
-    std::vector<unsigned char> bytes = ReadBytes(source);
+    std::vector<unsigned char> bytes = readBytes(source);
     const std::size_t headerEnd =
         FindSegment(bytes, [](unsigned char code) { return code == 0xDA; }).end;
     const std::size_t keep =
         cut == Truncation::HeaderOnly ? headerEnd : headerEnd + (bytes.size() - headerEnd) / 2;
     bytes.resize(keep);
-    WriteBytes(target, bytes);
+    writeBytes(target, bytes);
 }
 
-void WriteWithClaimedSize(const std::string &source, const std::string &target, int width,
+void writeWithClaimedSize(const std::string &source, const std::string &target, int width,
                           int height)
 {
-    std::vector<unsigned char> bytes = ReadBytes(source);
+    std::vector<unsigned char> bytes = readBytes(source);
     // Frame header payload: precision, height, width, components.
     const std::size_t payload = FindSegment(bytes, IsFrameHeader).payload;
     PutBigEndian16(bytes, payload + 1, height);
     PutBigEndian16(bytes, payload + 3, width);
-    WriteBytes(target, bytes);
+    writeBytes(target, bytes);
 }
 
-void WriteWithRepeatedLastScan(const std::string &source, const std::string &target, int scans)
+void writeWithRepeatedLastScan(const std::string &source, const std::string &target, int scans)
 {
-    std::vector<unsigned char> bytes = ReadBytes(source);
+    std::vector<unsigned char> bytes = readBytes(source);
     int written = 0;
     std::size_t lastScan = 0;
     for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
@@ -234,22 +234,22 @@ void WriteWithRepeatedLastScan(const std::string &source, const std::string &tar
     for (; written < scans; ++written)
         repeated.insert(repeated.end(), scan.begin(), scan.end());
     repeated.insert(repeated.end(), bytes.begin() + long(end), bytes.end());
-    WriteBytes(target, repeated);
+    writeBytes(target, repeated);
 }
 
-void WriteWithUndefinedQuantTable(const std::string &source, const std::string &target)
+void writeWithUndefinedQuantTable(const std::string &source, const std::string &target)
 {
-    std::vector<unsigned char> bytes = ReadBytes(source);
+    std::vector<unsigned char> bytes = readBytes(source);
     // The first component's entry follows the 6 bytes of precision, size and count; its third
     // byte names the quantisation table. The writer defines tables 0 and 1 only.
     const std::size_t payload = FindSegment(bytes, IsFrameHeader).payload;
     bytes.at(payload + 6 + 2) = 3;
-    WriteBytes(target, bytes);
+    writeBytes(target, bytes);
 }
 
-void WriteWithoutQuantTables(const std::string &source, const std::string &target)
+void writeWithoutQuantTables(const std::string &source, const std::string &target)
 {
-    const std::vector<unsigned char> bytes = ReadBytes(source);
+    const std::vector<unsigned char> bytes = readBytes(source);
     std::vector<unsigned char> kept(bytes.begin(), bytes.begin() + 2);
     std::size_t pos = 2;
     while (pos + 4 <= bytes.size() && bytes[pos] == 0xFF && bytes[pos + 1] != 0xDA) {
@@ -259,7 +259,7 @@ void WriteWithoutQuantTables(const std::string &source, const std::string &targe
         pos = end;
     }
     kept.insert(kept.end(), bytes.begin() + long(pos), bytes.end());
-    WriteBytes(target, kept);
+    writeBytes(target, kept);
 }
 
 } // namespace testsupport

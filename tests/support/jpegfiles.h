@@ -44,14 +44,14 @@ constexpr Pixel rgb(int red, int green, int blue)
 
 // A picture with detail everywhere, no two neighbouring pixels alike, for tests that need some
 // picture and compare what becomes of it.
-constexpr Pixel Pattern(int x, int y)
+constexpr Pixel pattern(int x, int y)
 {
     return rgb(x * 7 % 256, y * 5 % 256, (x * y + 40) % 256);
 }
 
 // Compresses a picture of width x height pixels with libjpeg into path. Throws
 // std::runtime_error when that fails.
-void WriteJpeg(const std::string &path, int width, int height, const PixelGenerator &pixel,
+void writeJpeg(const std::string &path, int width, int height, const PixelGenerator &pixel,
                const JpegOptions &options = {});
 
 enum class Truncation {
@@ -62,22 +62,22 @@ enum class Truncation {
 };
 
 // Copies a JPEG file cut short.
-void WriteTruncatedCopy(const std::string &source, const std::string &target, Truncation cut);
+void writeTruncatedCopy(const std::string &source, const std::string &target, Truncation cut);
 
 // Copies a JPEG file with its frame header claiming width x height; the data stay those of the
 // source, so the file is as small as the source.
-void WriteWithClaimedSize(const std::string &source, const std::string &target, int width,
+void writeWithClaimedSize(const std::string &source, const std::string &target, int width,
                           int height);
 
 // Copies a progressive JPEG file with its last scan repeated until the file holds scans in all:
 // each repetition decodes, to nothing new, over the whole picture.
-void WriteWithRepeatedLastScan(const std::string &source, const std::string &target, int scans);
+void writeWithRepeatedLastScan(const std::string &source, const std::string &target, int scans);
 
 // Copies a JPEG file with its first component pointing at a quantisation table that is never
 // defined: the header reads, the pixel data cannot be decoded.
-void WriteWithUndefinedQuantTable(const std::string &source, const std::string &target);
+void writeWithUndefinedQuantTable(const std::string &source, const std::string &target);
 
 // Copies a JPEG file without its quantisation tables: no decoder can rebuild its pixels.
-void WriteWithoutQuantTables(const std::string &source, const std::string &target);
+void writeWithoutQuantTables(const std::string &source, const std::string &target);
 
 } // namespace testsupport

@@ -44,23 +44,23 @@ TempDir TempDir::inMemory()
     return TempDir();
 }
 
-std::string TempDir::FilePath(const std::string &name) const
+std::string TempDir::filePath(const std::string &name) const
 {
     return m_path + '/' + name;
 }
 
 std::string TempDir::makeFolder(const std::string &relative) const
 {
-    const std::string full = FilePath(relative);
+    const std::string full = filePath(relative);
     fs::create_directories(full);
     return full;
 }
 
 std::string TempDir::writeFile(const std::string &relative, std::string_view content) const
 {
-    const std::string full = FilePath(relative);
+    const std::string full = filePath(relative);
     fs::create_directories(fs::path(full).parent_path());
-    WriteText(full, content);
+    writeText(full, content);
     return full;
 }
 
@@ -68,7 +68,7 @@ TemporaryCacheHome::TemporaryCacheHome() : m_wasSet(std::getenv("XDG_CACHE_HOME"
 {
     if (m_wasSet)
         m_previous = std::getenv("XDG_CACHE_HOME");
-    ::setenv("XDG_CACHE_HOME", m_folder.Path().c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", m_folder.path().c_str(), 1);
 }
 
 TemporaryCacheHome::~TemporaryCacheHome()

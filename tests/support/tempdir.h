@@ -22,8 +22,8 @@ public:
     static TempDir inMemory();
 
     // The folder's path in the file system's bytes, canonical, without a trailing separator.
-    const std::string &Path() const { return m_path; }
-    std::string FilePath(const std::string &name) const;
+    const std::string &path() const { return m_path; }
+    std::string filePath(const std::string &name) const;
 
     // Creates the folder relative (and its parents) and returns its full path.
     std::string makeFolder(const std::string &relative) const;
@@ -47,7 +47,7 @@ public:
     TemporaryCacheHome(const TemporaryCacheHome &) = delete;
     TemporaryCacheHome &operator=(const TemporaryCacheHome &) = delete;
 
-    const std::string &Path() const { return m_folder.Path(); }
+    const std::string &path() const { return m_folder.path(); }
 
 private:
     TempDir m_folder;

@@ -12,10 +12,10 @@
 LibraryFixture::LibraryFixture(bool withGroups) : m_previousDir(QDir::currentPath().toStdString())
 {
     if (withGroups) {
-        std::filesystem::create_directories(GroupDir(0));
-        std::filesystem::create_directories(GroupDir(1));
+        std::filesystem::create_directories(groupDir(0));
+        std::filesystem::create_directories(groupDir(1));
     }
-    QDir::setCurrent(QString::fromStdString(m_dir.Path()));
+    QDir::setCurrent(QString::fromStdString(m_dir.path()));
 }
 
 LibraryFixture::~LibraryFixture()
@@ -23,21 +23,21 @@ LibraryFixture::~LibraryFixture()
     QDir::setCurrent(QString::fromStdString(m_previousDir));
 }
 
-std::string LibraryFixture::GroupFolder(int group)
+std::string LibraryFixture::groupFolder(int group)
 {
     return group == 0 ? signlib::DangerSignsFolder : signlib::NewSignsFolder;
 }
 
-std::string LibraryFixture::PicturePath(int group, const std::string &name) const
+std::string LibraryFixture::picturePath(int group, const std::string &name) const
 {
-    return GroupDir(group) + "/" + name;
+    return groupDir(group) + "/" + name;
 }
 
 namespace {
 
 void WritePicture(const std::string &path, int width, int height, QRgb colour)
 {
-    testsupport::WriteJpeg(
+    testsupport::writeJpeg(
         path, width, height,
         [=](int x, int y) { return x < width / 2 && y < height / 2 ? qRgb(0, 0, 0) : colour; },
         {.quality = 95, .sampling = testsupport::Sampling::Yuv444});
@@ -45,63 +45,63 @@ void WritePicture(const std::string &path, int width, int height, QRgb colour)
 
 } // namespace
 
-void LibraryFixture::AddPicture(int group, const std::string &name, int width, int height,
+void LibraryFixture::addPicture(int group, const std::string &name, int width, int height,
                                 QRgb colour) const
 {
-    WritePicture(PicturePath(group, name), width, height, colour);
+    WritePicture(picturePath(group, name), width, height, colour);
 }
 
-void LibraryFixture::WriteCatalogue(int group, const std::string &text) const
+void LibraryFixture::writeCatalogue(int group, const std::string &text) const
 {
-    testsupport::WriteText(GroupDir(group) + "/text.txt", text);
+    testsupport::writeText(groupDir(group) + "/text.txt", text);
 }
 
-std::string LibraryFixture::FurtherGroupDir(const std::string &group) const
+std::string LibraryFixture::furtherGroupDir(const std::string &group) const
 {
-    return Base() + signlib::PicturesFolder + "/" + group;
+    return base() + signlib::PicturesFolder + "/" + group;
 }
 
-void LibraryFixture::AddFurtherPicture(const std::string &group, const std::string &name) const
+void LibraryFixture::addFurtherPicture(const std::string &group, const std::string &name) const
 {
-    std::filesystem::create_directories(FurtherGroupDir(group));
-    WritePicture(FurtherGroupDir(group) + "/" + name, 60, 50, 0xff3366cc);
+    std::filesystem::create_directories(furtherGroupDir(group));
+    WritePicture(furtherGroupDir(group) + "/" + name, 60, 50, 0xff3366cc);
 }
 
-void LibraryFixture::WriteFurtherCatalogue(const std::string &group, const std::string &text) const
+void LibraryFixture::writeFurtherCatalogue(const std::string &group, const std::string &text) const
 {
-    std::filesystem::create_directories(FurtherGroupDir(group));
-    testsupport::WriteText(FurtherGroupDir(group) + "/text.txt", text);
+    std::filesystem::create_directories(furtherGroupDir(group));
+    testsupport::writeText(furtherGroupDir(group) + "/text.txt", text);
 }
 
-void LibraryFixture::WriteSettings(const std::string &text) const
+void LibraryFixture::writeSettings(const std::string &text) const
 {
-    testsupport::WriteText(Base() + "Lotsmar.ini", text);
+    testsupport::writeText(base() + "Lotsmar.ini", text);
 }
 
-std::string LibraryFixture::ReadSettings() const
+std::string LibraryFixture::readSettings() const
 {
-    return testsupport::ReadText(Base() + "Lotsmar.ini");
+    return testsupport::readText(base() + "Lotsmar.ini");
 }
 
-void ShowUntilFirstPaint(mainwindow::TMainForm &form)
+void showUntilFirstPaint(mainwindow::TMainForm &form)
 {
     form.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.firstPaintDone(); }));
 }
 
-void ShownFormTest::ShowForm()
+void ShownFormTest::showForm()
 {
     m_form = std::make_unique<mainwindow::TMainForm>();
-    ShowUntilFirstPaint(*m_form);
+    showUntilFirstPaint(*m_form);
 }
 
-void ShownFormTest::ShowFormWith(const std::vector<std::string> &pictures,
+void ShownFormTest::showFormWith(const std::vector<std::string> &pictures,
                                  const std::string &catalogue)
 {
     for (const std::string &picture : pictures)
-        m_library.AddPicture(0, picture);
-    m_library.WriteCatalogue(0, catalogue);
-    m_library.AddPicture(1, "1.jpg");
-    m_library.WriteCatalogue(1, "1\tEins\r\n");
-    ShowForm();
+        m_library.addPicture(0, picture);
+    m_library.writeCatalogue(0, catalogue);
+    m_library.addPicture(1, "1.jpg");
+    m_library.writeCatalogue(1, "1\tEins\r\n");
+    showForm();
 }

@@ -18,23 +18,23 @@ public:
     explicit LibraryFixture(bool withGroups = true);
     ~LibraryFixture();
 
-    static std::string GroupFolder(int group);
+    static std::string groupFolder(int group);
 
-    std::string Base() const { return m_dir.Path() + "/"; }
-    std::string GroupDir(int group) const { return Base() + GroupFolder(group); }
-    std::string PicturePath(int group, const std::string &name) const;
+    std::string base() const { return m_dir.path() + "/"; }
+    std::string groupDir(int group) const { return base() + groupFolder(group); }
+    std::string picturePath(int group, const std::string &name) const;
 
     // A picture of one colour with a black square in its top-left quarter.
-    void AddPicture(int group, const std::string &name, int width = 60, int height = 50,
+    void addPicture(int group, const std::string &name, int width = 60, int height = 50,
                     QRgb colour = 0xff3366cc) const;
-    void WriteCatalogue(int group, const std::string &text) const;
+    void writeCatalogue(int group, const std::string &text) const;
 
     // A further group's folder under Bilder/, by its name, and the same for its pictures.
-    std::string FurtherGroupDir(const std::string &group) const;
-    void AddFurtherPicture(const std::string &group, const std::string &name) const;
-    void WriteFurtherCatalogue(const std::string &group, const std::string &text) const;
-    void WriteSettings(const std::string &text) const;
-    std::string ReadSettings() const;
+    std::string furtherGroupDir(const std::string &group) const;
+    void addFurtherPicture(const std::string &group, const std::string &name) const;
+    void writeFurtherCatalogue(const std::string &group, const std::string &text) const;
+    void writeSettings(const std::string &text) const;
+    std::string readSettings() const;
 
 private:
     testsupport::TempDir m_dir;
@@ -42,16 +42,16 @@ private:
 };
 
 // Shows the window and waits until its first paint has built the gallery.
-void ShowUntilFirstPaint(mainwindow::TMainForm &form);
+void showUntilFirstPaint(mainwindow::TMainForm &form);
 
 // A test with a sign library in the working folder and the window shown over it: SetUp fills
-// m_library, then calls ShowForm.
+// m_library, then calls showForm.
 class ShownFormTest : public ::testing::Test
 {
 protected:
-    void ShowForm();
+    void showForm();
     // Shows the window over group 0 with these pictures and catalogue, group 1 with one sign.
-    void ShowFormWith(const std::vector<std::string> &pictures, const std::string &catalogue);
+    void showFormWith(const std::vector<std::string> &pictures, const std::string &catalogue);
     mainwindow::TMainForm &form() { return *m_form; }
 
     LibraryFixture m_library;

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-void AnswerNextMessageBox(int key, std::string *text)
+void answerNextMessageBox(int key, std::string *text)
 {
     auto *timer = new QTimer;
     timer->setInterval(10);

@@ -6,7 +6,7 @@
 #include <vector>
 
 // Answers the next modal message box with key once it shows, after handing its text to text.
-void AnswerNextMessageBox(int key, std::string *text = nullptr);
+void answerNextMessageBox(int key, std::string *text = nullptr);
 
 // Answers every message box that shows while it lives and keeps their texts, so that a box
 // no test expects fails the test instead of blocking it.

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <QtTest/qtestspontaneevent.h>
 
-void TurnWheel(QWidget *over, int delta, QPoint at)
+void turnWheel(QWidget *over, int delta, QPoint at)
 {
     QWidget *window = over->window();
     const QPoint inWindow = over->mapTo(window, at.isNull() ? over->rect().center() : at);
