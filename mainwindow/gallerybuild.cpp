@@ -5,6 +5,7 @@
 #include "gallery/thumbnailcache.h"
 #include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
+#include "platform/displaytext.h"
 #include "platform/errorbox.h"
 #include "signlib/platformerror.h"
 #include "signlib/text.h"
@@ -38,7 +39,7 @@ void TMainForm::LadeDieBilder()
     // The controls of the last build serve the new one, index for index: a relayout then
     // creates and destroys no widget. Those left over go as FreeThumbnails would take them.
     std::vector<gallery::ThumbnailControl *> reusable = std::exchange(Thumbnails, {});
-    m_library.FindPictureFiles(m_library.CurrentGroupDir, ".jpg");
+    const bool listed = m_library.FindPictureFiles(m_library.CurrentGroupDir, ".jpg");
     const int n = int(m_library.PictureFiles.size());
     const gallery::GalleryGrid grid = gallery::computeGrid(n, ScrollBox1->clientWidth());
     const QRgb frameColor = palette().color(QPalette::Dark).rgb();
@@ -96,6 +97,15 @@ void TMainForm::LadeDieBilder()
     ProgressBar1->setValue(0);
     QApplication::restoreOverrideCursor();
     StatusBar1->showMessage(QStringLiteral("      %1 %2").arg(n).arg(ComboBox1->currentText()));
+    // An empty gallery of a folder that cannot be read would pass for an empty group. Said once
+    // per choice of the group, not at every relayout; the gallery stays and the program goes on.
+    if (listed) {
+        m_unreadableReported.clear();
+    } else if (m_unreadableReported != m_library.CurrentGroupDir) {
+        m_unreadableReported = m_library.CurrentGroupDir;
+        platform::showErrorBox(this, platform::displayText(signlib::unreadableFolderMessage(
+                                         m_library.CurrentGroupDir)));
+    }
 }
 
 // The window moved to a screen of another pixel density: the tiles are drawn again for it,
@@ -122,6 +132,7 @@ void TMainForm::FreeThumbnails()
 
 void TMainForm::ComboBox1Change()
 {
+    m_unreadableReported.clear();
     m_library.SelectGroup(ComboBox1->currentIndex());
     LadeDieBilder();
     if (!Panel1->isHidden())

@@ -183,6 +183,8 @@ private:
     bool FirstPaint = true;
     bool m_firstPaintQueued = false;
     bool m_startupFailed = false;
+    // The group folder whose listing failed and was reported: once per choice of a group.
+    std::string m_unreadableReported;
     bool m_shown = false;
     bool m_selectingFromCode = false;
     bool m_ending = false;

@@ -125,7 +125,12 @@ AnswerListResult SignLibrary::BuildAnswerList(const std::string &picturePath)
         const std::size_t tab = line.find('\t');
         if (tab == std::string::npos)
             continue;
-        line = line.substr(tab + 1) + "\t\t" + line.substr(0, tab);
+        // The rebuilt line keeps the 4096 limit by losing the end of its meaning, never of
+        // its key: a cut key would judge the sign's own line wrong. A key too long for any line
+        // names no picture a file system can hold, so it is cut as it comes.
+        const std::string key = line.substr(0, tab);
+        const std::size_t room = MaxLineLength - std::min(MaxLineLength, key.size() + 2);
+        line = line.substr(tab + 1, room) + "\t\t" + key;
         cutLine(line);
         // Marked by the same rule that judges a chosen line, so the revealed line is right.
         if (JudgeAnswerLine(line).right)

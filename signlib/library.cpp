@@ -123,7 +123,7 @@ void SignLibrary::SelectGroup(int index)
     }
 }
 
-void SignLibrary::FindPictureFiles(std::string dir, const std::string &acceptText)
+bool SignLibrary::FindPictureFiles(std::string dir, const std::string &acceptText)
 {
     PictureFiles.clear();
     if (dir.empty() || dir.back() != PathDelimiter)
@@ -131,7 +131,7 @@ void SignLibrary::FindPictureFiles(std::string dir, const std::string &acceptTex
 
     DIR *listing = ::opendir(dir.c_str());
     if (listing == nullptr)
-        return;
+        return false;
     const int folder = ::dirfd(listing);
     std::vector<std::string> names;
     while (const dirent *entry = ::readdir(listing)) {
@@ -146,6 +146,7 @@ void SignLibrary::FindPictureFiles(std::string dir, const std::string &acceptTex
     std::sort(names.begin(), names.end(), nameLess);
     for (const std::string &name : names)
         PictureFiles.push_back(dir + name);
+    return true;
 }
 
 std::string missingFolderMessage(const std::string &folder)
@@ -156,6 +157,11 @@ std::string missingFolderMessage(const std::string &folder)
 std::string missingFileMessage(const std::string &file)
 {
     return "Datei: " + file + MissingTail;
+}
+
+std::string unreadableFolderMessage(const std::string &folder)
+{
+    return "Verzeichnis: " + folder + " kann nicht gelesen werden.";
 }
 
 } // namespace signlib

@@ -67,8 +67,8 @@ public:
 
     // Replaces PictureFiles by the non-folder entries of dir whose lower-cased extension occurs
     // in acceptText, in name order (nameLess). With ".jpg", "a.JPG", "b.jp", "c.j" and "d." are
-    // taken, "e.jpeg" and "text.txt" are not.
-    void FindPictureFiles(std::string dir, const std::string &acceptText);
+    // taken, "e.jpeg" and "text.txt" are not. False when dir cannot be listed: no pictures.
+    bool FindPictureFiles(std::string dir, const std::string &acceptText);
 
     // Reads CurrentGroupDir's catalogue and builds the answer list for one picture. The last
     // line that JudgeAnswerLine finds right becomes CorrectAnswerLine, so the reveal shows a
@@ -125,6 +125,9 @@ std::string signNumberOf(std::string_view pictureName);
 // The message for a missing folder or file, as the information box shows it.
 std::string missingFolderMessage(const std::string &folder);
 std::string missingFileMessage(const std::string &file);
+// The message for a group folder that cannot be listed: "Verzeichnis: <folder> kann nicht
+// gelesen werden."
+std::string unreadableFolderMessage(const std::string &folder);
 
 // The line to show at the top of the answer list so that the right line stands at a random
 // visible row: correctIndex - r, r drawn uniformly from 0 to listHeight / itemHeight - 1

@@ -137,11 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CatalogueFile::BinaryGarbage,
                       CatalogueFile::Kept,
                       {.rows = -1}},
-        // The one line is cut to 4096 bytes, and its key with it: no line is right.
+        // The one line is cut to 4096 bytes, and the rebuilt line by the end of its meaning:
+        // its key stays whole, so the sign's line is right.
         CatalogueCase{"CatalogueOneLineOf1000000Bytes",
                       CatalogueFile::OneLineOf1000000Bytes,
                       CatalogueFile::Kept,
-                      {.rows = 1, .revealRight = false}},
+                      {.rows = 1}},
         CatalogueCase{"CatalogueOneLineOf10MB",
                       CatalogueFile::Kept,
                       CatalogueFile::OneLineOf10MB,

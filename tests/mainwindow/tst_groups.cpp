@@ -5,7 +5,10 @@
 #include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
+#include "support/files.h"
 #include "support/jpegfiles.h"
+#include "support/rowname.h"
+#include "windowsupport/messageboxes.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -16,6 +19,12 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using mainwindow::AnswerListBox;
 using mainwindow::TMainForm;
@@ -60,6 +69,8 @@ void PickGroup(TMainForm &form, int index)
     QAbstractItemView *list = form.ComboBox1->view();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
     const QPoint entry = list->visualRect(list->model()->index(index, 0)).center();
+    // The pointer comes down the list to the entry, as a hand moves it.
+    QTest::mouseMove(list->viewport(), QPoint(entry.x(), 1));
     QTest::mouseMove(list->viewport(), entry);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
@@ -133,6 +144,67 @@ TEST_F(FurtherGroups, GalleryAndQuizWorkAsForTheTwoGroups)
     EXPECT_TRUE(form().thumbnails().empty());
     EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      0 ") + Uebungen);
 }
+
+// A group folder that can no longer be read: a folder without permission for a user, a file in
+// its place for anyone.
+struct UnreadableGroupRow
+{
+    std::string name;
+    bool byPermission;
+};
+
+class UnreadableGroup : public ShownFormTest,
+                        public ::testing::WithParamInterface<UnreadableGroupRow>
+{
+protected:
+    void SetUp() override
+    {
+        FillLibrary(m_library);
+        showForm();
+    }
+};
+
+TEST_P(UnreadableGroup, SaysSoOncePerChoiceAndShowsAnEmptyGallery)
+{
+    const std::string dir = m_library.furtherGroupDir("Richtzeichen");
+    if (GetParam().byPermission) {
+        if (::geteuid() == 0)
+            GTEST_SKIP() << "permissions do not stop root";
+        ASSERT_EQ(::chmod(dir.c_str(), 0), 0);
+    } else {
+        ASSERT_EQ(::rename(dir.c_str(), (dir + ".weg").c_str()), 0);
+        testsupport::writeText(dir, "306\tVorfahrtstra\xDF"
+                                    "e\r\n");
+    }
+    MessageBoxes boxes;
+    const std::vector<std::string> message = {"Verzeichnis: " + dir +
+                                              " kann nicht gelesen werden."};
+
+    PickGroup(form(), 2);
+    EXPECT_EQ(boxes.take(), message);
+    EXPECT_TRUE(form().thumbnails().empty());
+    EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      0 Richtzeichen"));
+
+    // A relayout builds the gallery again, and says nothing more.
+    const int builds = form().galleryBuilds();
+    form().resize(form().width() + 40, form().height());
+    QTest::qWait(50);
+    EXPECT_GT(form().galleryBuilds(), builds);
+    EXPECT_TRUE(boxes.take().empty());
+
+    // Another choice of the group says it again; the program goes on all along.
+    PickGroup(form(), 3);
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_EQ(form().thumbnails().size(), 3u);
+    PickGroup(form(), 2);
+    EXPECT_EQ(boxes.take(), message);
+    EXPECT_TRUE(form().isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, UnreadableGroup,
+                         ::testing::Values(UnreadableGroupRow{"NoPermission", true},
+                                           UnreadableGroupRow{"FileInItsPlace", false}),
+                         testsupport::rowName<UnreadableGroupRow>);
 
 TEST(FurtherGroupSettings, ThePickedGroupIsStoredAndSelectedAtTheNextStart)
 {

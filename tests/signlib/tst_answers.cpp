@@ -160,11 +160,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "103.jpg",
                      {"A\t\t101", "B\t\t102"},
                      ""},
-        CatalogueRow{"LongLineCutTwice",
+        // The catalogue's line is cut to 4096 bytes, and the rebuilt one again by the end of
+        // its meaning, so that the key stays whole and the sign's line is judged right.
+        CatalogueRow{"LongMeaningCutKeyKept",
                      "101\t" + LongMeaning,
                      "101.jpg",
-                     {std::string(4092, 'x') + "\t\t10"},
-                     ""},
+                     {std::string(4091, 'x') + "\t\t101"},
+                     std::string(4091, 'x') + "\t\t101"},
         CatalogueRow{
             "TabInMeaningNeverMarked", "101\tHalt\tStop", "101.jpg", {"Halt\tStop\t\t101"}, ""},
         CatalogueRow{"NoLineForPicture", "101\tA", "999.jpg", {"A\t\t101"}, "", true, "101.jpg"},

@@ -345,9 +345,9 @@ TEST_P(FindPictureFiles, TakesFilesByExtension)
         expected.push_back(dir + "/" + fileName);
 
     SignLibrary library;
-    library.FindPictureFiles(dir, GetParam().acceptText);
+    EXPECT_TRUE(library.FindPictureFiles(dir, GetParam().acceptText));
     const std::vector<std::string> withoutSeparator = library.PictureFiles;
-    library.FindPictureFiles(dir + "/", GetParam().acceptText);
+    EXPECT_TRUE(library.FindPictureFiles(dir + "/", GetParam().acceptText));
 
     EXPECT_EQ(withoutSeparator, expected);
     EXPECT_EQ(library.PictureFiles, withoutSeparator);
@@ -362,6 +362,25 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureFilesRow{"OtherAcceptText", ".txt", {"text.txt", "x."}},
                       PictureFilesRow{"EmptyAcceptText", "", {}}),
     rowName<PictureFilesRow>);
+
+// A folder that cannot be listed gives no pictures and says so, whatever was listed before.
+TEST(FindPictureFilesFailure, GivesNoPicturesAndSaysSo)
+{
+    const TempDir root;
+    const std::string dir = root.makeFolder("group");
+    root.writeFile("group/101.jpg", "");
+    const std::string file = root.writeFile("datei", "");
+
+    SignLibrary library;
+    ASSERT_TRUE(library.FindPictureFiles(dir, ".jpg"));
+    ASSERT_EQ(library.PictureFiles.size(), 1u);
+    for (const std::string &unreadable : {root.path() + "/fehlt", file}) {
+        EXPECT_FALSE(library.FindPictureFiles(unreadable, ".jpg")) << unreadable;
+        EXPECT_TRUE(library.PictureFiles.empty()) << unreadable;
+    }
+    EXPECT_EQ(signlib::unreadableFolderMessage("/home/u/Bilder/Richtzeichen"),
+              "Verzeichnis: /home/u/Bilder/Richtzeichen kann nicht gelesen werden.");
+}
 
 // Files are created out of order, so that neither creation nor byte order can pass for it.
 TEST(FindPictureFilesOrder, ListsByUpperCasedName)
