@@ -139,8 +139,10 @@ void TileStore::open()
 {
     if (m_path.empty())
         return;
+    // The folder is made the store's own, so a path without one, which would take whatever
+    // folder the program runs in, has no store.
     const std::string folder = fs::path(m_path).parent_path();
-    if (!makeOwnFolder(folder.empty() ? "." : folder))
+    if (folder.empty() || !makeOwnFolder(folder))
         return;
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
