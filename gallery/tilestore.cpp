@@ -11,6 +11,10 @@
 #include <memory>
 #include <string_view>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace gallery {
 
 namespace {
@@ -22,15 +26,42 @@ namespace fs = std::filesystem;
 constexpr int ReaderBusyMs = 250;
 constexpr int WriterBusyMs = 3000;
 
-// A store that cannot be read is kept beside the new one for a look, one at a time.
+// A file that cannot be read, or is no store of ours, is kept beside the new one for a look, one
+// at a time; a file that cannot be moved stays as it is, and the program goes without the store.
 void setAside(const std::string &path)
 {
+    const std::string aside = path + ".corrupt";
     std::error_code error;
-    fs::rename(path, path + ".corrupt", error);
+    fs::remove(aside + "-wal", error);
+    fs::rename(path, aside, error);
     if (error)
-        fs::remove(path, error);
-    fs::remove(path + "-wal", error);
+        return;
+    // A journal belongs to its file, never to the new store.
+    fs::rename(path + "-wal", aside + "-wal", error);
     fs::remove(path + "-shm", error);
+}
+
+// The store's folder is the user's own, and no one else may enter it: no other user can put a
+// link or a file of theirs at the store's path or at its -wal and -shm beside it. A folder of
+// another user is not used. Like the settings file's links, a link to the folder is followed only
+// where the user made it.
+bool makeOwnFolder(const std::string &folder)
+{
+    std::error_code error;
+    fs::create_directories(fs::path(folder).parent_path(), error);
+    ::mkdir(folder.c_str(), 0700);
+    struct stat status
+    {};
+    if (::lstat(folder.c_str(), &status) != 0 ||
+        (S_ISLNK(status.st_mode) && status.st_uid != ::geteuid()))
+        return false;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool own = ::fstat(fd, &status) == 0 && status.st_uid == ::geteuid() &&
+                     ((status.st_mode & 07777) == 0700 || ::fchmod(fd, 0700) == 0);
+    ::close(fd);
+    return own;
 }
 
 } // namespace
@@ -108,18 +139,20 @@ void TileStore::open()
 {
     if (m_path.empty())
         return;
-    std::error_code error;
-    fs::create_directories(fs::path(m_path).parent_path(), error);
+    // The folder is made the store's own, so a path without one, which would take whatever
+    // folder the program runs in, has no store.
+    const std::string folder = fs::path(m_path).parent_path();
+    if (folder.empty() || !makeOwnFolder(folder))
+        return;
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             m_db->writer = storage::Database(m_path, storage::Database::OpenMode::Create);
             m_db->writer.setBusyTimeout(WriterBusyMs);
-            // Only takes effect on a new, empty file; freed pages then go back to the system.
-            m_db->writer.exec("PRAGMA auto_vacuum = INCREMENTAL");
+            // Before anything else: a file that is not ours is never changed.
+            layOutTiles(m_db->writer);
             m_db->writer.useWriteAheadLog();
             m_db->writer.exec("PRAGMA synchronous = NORMAL");
             m_db->writer.exec("PRAGMA journal_size_limit = 4194304");
-            layOutTiles(m_db->writer);
             m_db->reader = storage::Database(m_path, storage::Database::OpenMode::Existing);
             m_db->reader.setBusyTimeout(ReaderBusyMs);
             m_db->find = std::make_unique<storage::Statement>(

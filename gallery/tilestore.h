@@ -30,6 +30,9 @@ namespace gallery {
 // Nothing that goes wrong here stops the program or shows anything: a store that cannot be
 // opened or written is done without, a corrupt one is set aside and made anew. Other copies of
 // the program may use the same store at the same time.
+// The store's folder is the user's alone (mode 0700; one of another user is not used), a link at
+// its path is not followed, and a file there that is not the program's store is set aside and
+// never changed.
 class TileStore
 {
 public:

@@ -20,23 +20,32 @@ namespace {
 constexpr std::int64_t TileFormat = 1;
 constexpr std::int64_t FormatKey = TileFormat * 100'000'000 + LIBJPEG_TURBO_VERSION_NUMBER;
 
-// The layout of the database; a store of another layout is emptied and laid out anew.
+// Marks a file as this program's tile store ("Tile").
+constexpr std::int64_t ApplicationId = 0x54696C65;
+// Raised with the layout: a store of another layout is set aside and made anew.
 constexpr int SchemaVersion = 1;
 
-const char *const CreateTable = "CREATE TABLE tiles ("
-                                " path BLOB NOT NULL,"
-                                " tile_size INTEGER NOT NULL,"
-                                " ratio REAL NOT NULL,"
-                                " frame INTEGER NOT NULL,"
-                                " format INTEGER NOT NULL,"
-                                " device INTEGER NOT NULL,"
-                                " inode INTEGER NOT NULL,"
-                                " size INTEGER NOT NULL,"
-                                " modified INTEGER NOT NULL,"
-                                " changed INTEGER NOT NULL,"
-                                " used INTEGER NOT NULL,"
-                                " pixels BLOB NOT NULL,"
-                                " UNIQUE (path, tile_size, ratio, frame, format))";
+const char *const Schema = "CREATE TABLE tiles ("
+                           " path BLOB NOT NULL,"
+                           " tile_size INTEGER NOT NULL,"
+                           " ratio REAL NOT NULL,"
+                           " frame INTEGER NOT NULL,"
+                           " format INTEGER NOT NULL,"
+                           " device INTEGER NOT NULL,"
+                           " inode INTEGER NOT NULL,"
+                           " size INTEGER NOT NULL,"
+                           " modified INTEGER NOT NULL,"
+                           " changed INTEGER NOT NULL,"
+                           " used INTEGER NOT NULL,"
+                           " pixels BLOB NOT NULL,"
+                           " UNIQUE (path, tile_size, ratio, frame, format));"
+                           "CREATE INDEX tiles_by_use ON tiles (used)";
+
+// Freed pages go back to the system. The journal is chosen before the layout, so that copies of
+// the program starting at once lay it out in one journal mode.
+const storage::Layout TileLayout = {ApplicationId, SchemaVersion,
+                                    "PRAGMA auto_vacuum = INCREMENTAL; PRAGMA journal_mode = WAL",
+                                    Schema};
 
 std::int64_t nowMs()
 {
@@ -56,17 +65,7 @@ std::int64_t usedBytes(storage::Database &db)
 
 void layOutTiles(storage::Database &db)
 {
-    if (db.integer("PRAGMA user_version") == SchemaVersion)
-        return;
-    storage::Transaction transaction(db, storage::Transaction::Mode::Immediate);
-    // Another copy may have laid it out meanwhile.
-    if (db.integer("PRAGMA user_version") == SchemaVersion)
-        return;
-    db.exec("DROP TABLE IF EXISTS tiles");
-    db.exec(CreateTable);
-    db.exec("CREATE INDEX tiles_by_use ON tiles (used)");
-    db.exec(("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
-    transaction.commit();
+    storage::claim(db, TileLayout);
 }
 
 void bindTileKey(storage::Statement &statement, const std::string &path, const TileLook &look)

@@ -13,7 +13,8 @@
 
 namespace gallery {
 
-// Lays the table out anew unless it has this program's layout; another layout is emptied.
+// Lays out and marks a new store, or checks that the file is one (storage::claim): a file that
+// is not throws a corrupt error and is never changed.
 void layOutTiles(storage::Database &db);
 
 // Binds path, tile size, ratio, frame and format as parameters 1 to 5.

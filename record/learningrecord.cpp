@@ -69,24 +69,15 @@ bool renameWithoutReplacing(const std::string &from, const std::string &to)
     return true;
 }
 
+const storage::Layout RecordLayout = {ApplicationId, SchemaVersion, nullptr, CreateTable};
+
 // Lays out a new file, or checks that an existing one is ours. Throws storage::Error with a
 // corrupt code for a file that is damaged or not ours.
 void layOut(storage::Database &db)
 {
-    const bool empty = db.integer("PRAGMA page_count") == 0;
-    if (empty) {
-        storage::Transaction transaction(db, storage::Transaction::Mode::Immediate);
-        db.exec(CreateTable);
-        db.exec(("PRAGMA application_id = " + std::to_string(ApplicationId)).c_str());
-        db.exec(("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
-        transaction.commit();
-        return;
-    }
+    storage::claim(db, RecordLayout);
     storage::Statement check(db, "PRAGMA quick_check");
-    const bool sound = check.step() && check.text(0) == "ok";
-    if (!sound || db.integer("PRAGMA application_id") != ApplicationId ||
-        db.integer("PRAGMA user_version") != SchemaVersion ||
-        db.integer("SELECT count(*) FROM sqlite_schema WHERE name = 'answers'") != 1)
+    if (!check.step() || check.text(0) != "ok")
         throw storage::Error{SQLITE_NOTADB};
 }
 
@@ -139,9 +130,6 @@ LearningRecord::~LearningRecord()
 void LearningRecord::open()
 {
     m_db.reset();
-    // A link may point anywhere, at another program's database too: never followed.
-    if (isLink(m_path))
-        return;
     if (isOtherThanAFile(m_path))
         m_setAsidePath = setAside(m_path, todayText());
     for (int attempt = 0; attempt < 2; ++attempt) {

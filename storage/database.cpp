@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace storage {
 
@@ -14,7 +16,65 @@ void check(int code)
         throw Error{code};
 }
 
+// The tables, indexes, views and triggers, each with its statement, in one order.
+std::vector<std::string> schemaOf(Database &db)
+{
+    Statement rows(db, "SELECT type, name, tbl_name, coalesce(sql, '') FROM sqlite_schema "
+                       "ORDER BY type, name");
+    std::vector<std::string> schema;
+    while (rows.step()) {
+        for (int column = 0; column < 4; ++column)
+            schema.emplace_back(rows.text(column));
+    }
+    return schema;
+}
+
+bool hasLayout(Database &db, const Layout &layout)
+{
+    Database expected(":memory:", Database::OpenMode::Create);
+    expected.exec(layout.schema);
+    return schemaOf(db) == schemaOf(expected);
+}
+
+enum class Contents { Empty, Ours, Unmarked, Foreign };
+
+Contents contentsOf(Database &db, const Layout &layout)
+{
+    const std::int64_t mark = db.integer("PRAGMA application_id");
+    const std::int64_t version = db.integer("PRAGMA user_version");
+    // A new file, or one whose settings were made by a copy that ended before its layout.
+    if (mark == 0 && version == 0 && db.integer("SELECT count(*) FROM sqlite_schema") == 0)
+        return Contents::Empty;
+    if ((mark != 0 && mark != layout.applicationId) || version != layout.version ||
+        !hasLayout(db, layout))
+        return Contents::Foreign;
+    return mark == 0 ? Contents::Unmarked : Contents::Ours;
+}
+
 } // namespace
+
+void claim(Database &db, const Layout &layout)
+{
+    Contents contents = contentsOf(db, layout);
+    if (contents == Contents::Ours)
+        return;
+    if (contents == Contents::Foreign)
+        throw Error{SQLITE_NOTADB};
+    if (contents == Contents::Empty && layout.settings != nullptr)
+        db.exec(layout.settings);
+    Transaction transaction(db, Transaction::Mode::Immediate);
+    // Another copy of the program may have laid it out meanwhile.
+    contents = contentsOf(db, layout);
+    if (contents == Contents::Ours)
+        return;
+    if (contents == Contents::Foreign)
+        throw Error{SQLITE_NOTADB};
+    if (contents == Contents::Empty)
+        db.exec(layout.schema);
+    db.exec(("PRAGMA application_id = " + std::to_string(layout.applicationId)).c_str());
+    db.exec(("PRAGMA user_version = " + std::to_string(layout.version)).c_str());
+    transaction.commit();
+}
 
 bool Error::isCorrupt() const
 {
@@ -24,7 +84,7 @@ bool Error::isCorrupt() const
 
 Database::Database(const std::string &path, OpenMode mode)
 {
-    int flags = SQLITE_OPEN_NOMUTEX;
+    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     switch (mode) {
     case OpenMode::ReadOnly:
         flags |= SQLITE_OPEN_READONLY;

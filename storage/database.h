@@ -24,7 +24,8 @@ struct Error
 class Database
 {
 public:
-    // ReadOnly and Existing open only a file that is there; Create makes it when it is not.
+    // ReadOnly and Existing open only a file that is there; Create makes it when it is not. A
+    // link at the path is never followed: it may lead to any file, another program's database too.
     enum class OpenMode { ReadOnly, Existing, Create };
 
     Database() = default;
@@ -55,6 +56,26 @@ public:
 private:
     sqlite3 *m_db = nullptr;
 };
+
+// What marks a database file as one of the program's, and how such a file is laid out.
+struct Layout
+{
+    // PRAGMA application_id: a file without this mark was not made by the program.
+    std::int64_t applicationId;
+    // PRAGMA user_version
+    int version;
+    // Settings for an empty file that only take effect outside a transaction (auto_vacuum);
+    // may be empty.
+    const char *settings;
+    // The statements that lay out an empty file.
+    const char *schema;
+};
+
+// Makes the connection's file one of layout's. An empty file is laid out and marked; an unmarked
+// file of exactly this version and layout, made before files were marked, is taken over (marked).
+// Any other file, another program's above all, is left as it is and Error{SQLITE_NOTADB} thrown,
+// so that the caller sets it aside.
+void claim(Database &db, const Layout &layout);
 
 // A prepared statement: bind parameters, step through the rows, reset for the next use.
 class Statement

@@ -7,7 +7,9 @@
 #include "gallery/tilestore.h"
 #include "picture/picturesampler.h"
 #include "storage/database.h"
+#include "support/files.h"
 #include "support/jpegfiles.h"
+#include "support/rowname.h"
 #include "support/tempdir.h"
 #include "tilefixtures.h"
 #include "tilestore_worker.h"
@@ -496,6 +498,158 @@ TEST(TileStore, SetsACorruptStoreAside)
     EXPECT_TRUE(opened.isAvailable());
     EXPECT_EQ(opened.tileCount(), 0);
     EXPECT_TRUE(fs::exists(store + ".corrupt"));
+}
+
+// --- Files the store did not make ---------------------------------------------------------------
+
+// Another program's database that happens to have a table of the store's name.
+void WriteForeignDatabase(const std::string &path)
+{
+    storage::Database db(path, storage::Database::OpenMode::Create);
+    db.exec("CREATE TABLE tiles (name TEXT); INSERT INTO tiles VALUES ('kept');"
+            "PRAGMA user_version = 7");
+}
+
+// A store as the program wrote it before it marked its file: the same layout and version, no
+// application_id, and one tile.
+void WriteUnmarkedStore(const std::string &path)
+{
+    storage::Database db(path, storage::Database::OpenMode::Create);
+    db.exec("CREATE TABLE tiles ("
+            " path BLOB NOT NULL,"
+            " tile_size INTEGER NOT NULL,"
+            " ratio REAL NOT NULL,"
+            " frame INTEGER NOT NULL,"
+            " format INTEGER NOT NULL,"
+            " device INTEGER NOT NULL,"
+            " inode INTEGER NOT NULL,"
+            " size INTEGER NOT NULL,"
+            " modified INTEGER NOT NULL,"
+            " changed INTEGER NOT NULL,"
+            " used INTEGER NOT NULL,"
+            " pixels BLOB NOT NULL,"
+            " UNIQUE (path, tile_size, ratio, frame, format));"
+            "CREATE INDEX tiles_by_use ON tiles (used);"
+            "INSERT INTO tiles VALUES (x'2F61', 124, 1.0, 0, 1, 1, 2, 3, 4, 5, 6, x'00');"
+            "PRAGMA user_version = 1");
+}
+
+// The store's version, but not its layout.
+void WriteOtherLayoutOfOurVersion(const std::string &path)
+{
+    storage::Database db(path, storage::Database::OpenMode::Create);
+    db.exec("CREATE TABLE tiles (path BLOB NOT NULL, pixels BLOB); PRAGMA user_version = 1");
+}
+
+// A link at the store's path is never followed: the file it leads to stays as it was, without a
+// journal beside it, whatever the program does with its gallery.
+TEST(TileStore, ALinkAtItsPathIsNotFollowed)
+{
+    const TempDir dir;
+    const std::string store = StorePath(dir);
+    fs::create_directories(fs::path(store).parent_path());
+    const std::string other = dir.filePath("other.sqlite");
+    WriteForeignDatabase(other);
+    const std::vector<unsigned char> before = testsupport::readBytes(other);
+    ASSERT_EQ(::symlink(other.c_str(), store.c_str()), 0);
+
+    const std::vector<std::string> files = WritePictures(dir);
+    const GalleryStart start = StartAndBuild(store, files);
+
+    EXPECT_TRUE(SameTiles(start.tiles, files, 1.0));
+    EXPECT_EQ(testsupport::readBytes(other), before);
+    EXPECT_FALSE(fs::exists(other + "-wal"));
+    EXPECT_FALSE(fs::exists(other + "-shm"));
+    EXPECT_TRUE(fs::is_symlink(store));
+}
+
+struct FileAtItsPath
+{
+    std::string name;
+    std::function<void(const std::string &)> make;
+    // Else set aside unchanged and a new store made.
+    bool takenOver;
+};
+
+class TileStoreFileAtItsPath : public testing::TestWithParam<FileAtItsPath>
+{};
+
+// Only an earlier store of exactly this layout and version is taken over (marked, its tiles
+// kept); any other file is set aside byte for byte as it was.
+TEST_P(TileStoreFileAtItsPath, IsTakenOverOnlyWhenItIsAnEarlierStore)
+{
+    const TempDir dir;
+    const std::string store = StorePath(dir);
+    fs::create_directories(fs::path(store).parent_path());
+    GetParam().make(store);
+    const std::vector<unsigned char> before = testsupport::readBytes(store);
+    const bool takenOver = GetParam().takenOver;
+
+    {
+        gallery::TileStore opened(store);
+        ASSERT_TRUE(opened.isAvailable());
+        EXPECT_EQ(opened.tileCount(), takenOver ? 1 : 0);
+    }
+
+    EXPECT_EQ(fs::exists(store + ".corrupt"), !takenOver);
+    if (!takenOver) {
+        EXPECT_EQ(testsupport::readBytes(store + ".corrupt"), before);
+    }
+    storage::Database db(store, storage::Database::OpenMode::ReadOnly);
+    EXPECT_NE(db.integer("PRAGMA application_id"), 0);
+    EXPECT_EQ(IntegrityCheck(store), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TileStoreFileAtItsPath,
+    testing::Values(FileAtItsPath{"AnotherProgramsDatabase", WriteForeignDatabase, false},
+                    FileAtItsPath{"UnmarkedStoreOfOurLayout", WriteUnmarkedStore, true},
+                    FileAtItsPath{"OurVersionAnotherLayout", WriteOtherLayoutOfOurVersion, false}),
+    testsupport::rowName<FileAtItsPath>);
+
+mode_t ModeOf(const std::string &path)
+{
+    struct stat status
+    {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// The store's folder is made the user's alone, so that no one else can put a file or a link
+// beside the store.
+TEST(TileStore, MakesItsFolderTheUsersAlone)
+{
+    const TempDir dir;
+    const std::string store = StorePath(dir);
+    const std::string folder = fs::path(store).parent_path();
+    fs::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+
+    gallery::TileStore opened(store);
+
+    EXPECT_TRUE(opened.isAvailable());
+    EXPECT_EQ(ModeOf(folder), 0700u);
+}
+
+// A folder of another user, shared with everyone, is left alone and the store done without.
+TEST(TileStore, GoesWithoutAFolderOfAnotherUser)
+{
+    const TempDir dir;
+    const std::string store = StorePath(dir);
+    const std::string folder = fs::path(store).parent_path();
+    fs::create_directories(folder);
+    constexpr uid_t Nobody = 65534;
+    if (::chown(folder.c_str(), Nobody, Nobody) != 0)
+        GTEST_SKIP() << "no folder of another user can be made here";
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+
+    const std::vector<std::string> files = WritePictures(dir);
+    const GalleryStart start = StartAndBuild(store, files);
+
+    EXPECT_TRUE(SameTiles(start.tiles, files, 1.0));
+    EXPECT_EQ(start.sources.store, 0);
+    EXPECT_FALSE(fs::exists(store));
+    EXPECT_FALSE(fs::exists(store + "-wal"));
+    EXPECT_EQ(ModeOf(folder), 01777u);
 }
 
 // --- The size limit ----------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using storage::Database;
@@ -175,6 +177,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    insert.step();
                                },
                                false},
+                    FailureRow{"LinkAtThePath",
+                               [](const TempDir &dir) {
+                                   const std::string path = dir.filePath("items.sqlite");
+                                   OpenTable(dir.filePath("target.sqlite"));
+                                   ::symlink(dir.filePath("target.sqlite").c_str(), path.c_str());
+                                   Database db(path, Database::OpenMode::Existing);
+                               },
+                               false},
                     FailureRow{"CommitOutsideATransaction",
                                [](const TempDir &dir) {
                                    Database db = OpenTable(dir.filePath("items.sqlite"));
@@ -182,5 +192,87 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                false}),
     testsupport::rowName<FailureRow>);
+
+const storage::Layout ItemLayout = {0x4974656D, 3, nullptr,
+                                    "CREATE TABLE items (number INTEGER, share REAL, bytes BLOB)"};
+
+struct ClaimRow
+{
+    std::string name;
+    // Run on a new file before the claim; none for a new file.
+    const char *sql;
+    // The items kept by a claim; -1 for a file that is not claimed.
+    std::int64_t items;
+};
+
+void PrintTo(const ClaimRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class DatabaseClaim : public testing::TestWithParam<ClaimRow>
+{};
+
+// A file is claimed only when it is new, is marked as the layout's, or is unmarked with exactly
+// the layout's tables and version; any other file is refused as no database and left byte for
+// byte as it was.
+TEST_P(DatabaseClaim, ClaimsOnlyANewFileOrOneOfItsLayout)
+{
+    const ClaimRow &row = GetParam();
+    const TempDir dir;
+    const std::string path = dir.filePath("items.sqlite");
+    {
+        Database made(path, Database::OpenMode::Create);
+        if (row.sql != nullptr)
+            made.exec(row.sql);
+    }
+    const std::vector<unsigned char> before = testsupport::readBytes(path);
+    Database db(path, Database::OpenMode::Existing);
+    if (row.items >= 0) {
+        storage::claim(db, ItemLayout);
+        EXPECT_EQ(db.integer("PRAGMA application_id"), ItemLayout.applicationId);
+        EXPECT_EQ(db.integer("PRAGMA user_version"), ItemLayout.version);
+        EXPECT_EQ(db.integer("SELECT count(*) FROM items"), row.items);
+        return;
+    }
+    try {
+        storage::claim(db, ItemLayout);
+        ADD_FAILURE() << "claimed";
+    } catch (const storage::Error &error) {
+        EXPECT_TRUE(error.isCorrupt()) << error.code;
+    }
+    db.close();
+    EXPECT_EQ(testsupport::readBytes(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DatabaseClaim,
+    testing::Values(ClaimRow{"New", nullptr, 0},
+                    ClaimRow{"Marked",
+                             "CREATE TABLE items (number INTEGER, share REAL, bytes BLOB);"
+                             "INSERT INTO items (number) VALUES (1); PRAGMA application_id = "
+                             "1232364909; PRAGMA user_version = 3",
+                             1},
+                    ClaimRow{"UnmarkedOfItsLayout",
+                             "CREATE TABLE items (number INTEGER, share REAL, bytes BLOB);"
+                             "INSERT INTO items (number) VALUES (1);"
+                             "PRAGMA user_version = 3",
+                             1},
+                    ClaimRow{"MarkedByAnotherProgram",
+                             "CREATE TABLE items (number INTEGER, share REAL, bytes BLOB);"
+                             "PRAGMA application_id = 5; PRAGMA user_version = 3",
+                             -1},
+                    ClaimRow{"UnmarkedOfAnotherVersion",
+                             "CREATE TABLE items (number INTEGER, share REAL, bytes BLOB);"
+                             "PRAGMA user_version = 2",
+                             -1},
+                    ClaimRow{"UnmarkedOfAnotherLayout",
+                             "CREATE TABLE items (number INTEGER); PRAGMA user_version = 3", -1},
+                    ClaimRow{"MarkedWithATableMore",
+                             "CREATE TABLE items (number INTEGER, share REAL, bytes BLOB);"
+                             "CREATE TABLE notes (text TEXT); PRAGMA application_id = 1232364909;"
+                             "PRAGMA user_version = 3",
+                             -1}),
+    testsupport::rowName<ClaimRow>);
 
 } // namespace
