@@ -7,7 +7,6 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,9 +75,7 @@ const storage::Layout RecordLayout = {ApplicationId, SchemaVersion, nullptr, Cre
 void layOut(storage::Database &db)
 {
     storage::claim(db, RecordLayout);
-    storage::Statement check(db, "PRAGMA quick_check");
-    if (!check.step() || check.text(0) != "ok")
-        throw storage::Error{SQLITE_NOTADB};
+    storage::checkIntegrity(db);
 }
 
 } // namespace

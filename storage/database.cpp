@@ -76,6 +76,13 @@ void claim(Database &db, const Layout &layout)
     transaction.commit();
 }
 
+void checkIntegrity(Database &db)
+{
+    Statement check(db, "PRAGMA quick_check");
+    if (!check.step() || check.text(0) != "ok")
+        throw Error{SQLITE_CORRUPT};
+}
+
 bool Error::isCorrupt() const
 {
     const int primary = code & 0xFF;

@@ -77,6 +77,10 @@ struct Layout
 // so that the caller sets it aside.
 void claim(Database &db, const Layout &layout);
 
+// Reads every page of the file and throws a corrupt Error where one is damaged. It costs a read
+// of the whole file: for small databases whose damage would otherwise show only later.
+void checkIntegrity(Database &db);
+
 // A prepared statement: bind parameters, step through the rows, reset for the next use.
 class Statement
 {
