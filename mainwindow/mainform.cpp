@@ -5,6 +5,7 @@
 #include "mainwindow/controls.h"
 #include "platform/displaytext.h"
 #include "platform/errorbox.h"
+#include "record/learningrecord.h"
 #include "resources/resources.h"
 #include "signlib/savedsettings.h"
 
@@ -17,6 +18,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -81,6 +83,10 @@ void TMainForm::FormCreate()
         m_startupFailed = true;
         return;
     }
+    // A run in which nothing is answered leaves the folder as it found it.
+    const std::string recordPath = m_library.BaseDir + record::RecordFileName;
+    if (std::filesystem::symlink_status(recordPath).type() != std::filesystem::file_type::not_found)
+        m_record = std::make_unique<record::LearningRecord>(recordPath);
     m_library.findFurtherGroups();
     for (const std::string &group : m_library.FurtherGroups)
         ComboBox1->addItem(platform::displayText(group));

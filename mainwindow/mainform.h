@@ -26,6 +26,10 @@ namespace gallery {
 class ThumbnailControl;
 }
 
+namespace record {
+class LearningRecord;
+}
+
 namespace mainwindow {
 
 class AnswerListBox;
@@ -75,6 +79,8 @@ public:
     int savedSeparatorWidth() const { return SavedSeparatorWidth; }
     int savedScrollPos() const { return SavedScrollPos; }
     const std::string &iniFileName() const { return IniFileName; }
+    // The answers given, kept beside the settings file; null when the start-up failed.
+    record::LearningRecord *learningRecord() const { return m_record.get(); }
 
     // The controls, named as in the form definition.
     ScrollBox *ScrollBox1 = nullptr;
@@ -180,6 +186,7 @@ private:
     int m_correctLine = -1;
 
     std::string IniFileName;
+    std::unique_ptr<record::LearningRecord> m_record;
     bool FirstPaint = true;
     bool m_firstPaintQueued = false;
     bool m_startupFailed = false;
