@@ -199,6 +199,7 @@ ProgressWindow::ProgressWindow(std::vector<ProgressGroup> groups, record::Learni
     m_startNewButton = new QPushButton(QStringLiteral("Neuen Lernstand beginnen …"));
     connect(m_startNewButton, &QPushButton::clicked, this, &ProgressWindow::startNewRecord);
     auto *closeButton = new QPushButton(QStringLiteral("Schließen"));
+    closeButton->setObjectName(QStringLiteral("CloseButton"));
     closeButton->setDefault(true);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
     auto *buttons = new QHBoxLayout;
