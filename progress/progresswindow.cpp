@@ -11,6 +11,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedBarSeries>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -35,7 +37,7 @@ namespace {
 
 constexpr int IconSize = 40;
 // Enough for a chart of six groups and one of thirty days to be read without scrolling.
-constexpr QSize PreferredSize(1040, 900);
+constexpr QSize PreferredSize(1120, 1000);
 
 const QColor NewColour(176, 176, 176);
 const QColor DueColour(232, 163, 61);
@@ -53,8 +55,16 @@ QTableWidget *newTable(const QStringList &headers, const QString &name)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->horizontalHeader()->setStretchLastSection(true);
     return table;
+}
+
+// Wide enough for its columns, so that no number hides behind a scroll bar.
+void fitColumns(QTableWidget *table)
+{
+    table->resizeColumnsToContents();
+    table->setMinimumWidth(table->horizontalHeader()->length() +
+                           table->verticalScrollBar()->sizeHint().width() +
+                           2 * table->frameWidth());
 }
 
 QTableWidgetItem *textItem(const QString &text)
@@ -106,6 +116,8 @@ QValueAxis *countAxis(int largest)
     axis->setRange(0, std::max(largest, 1));
     axis->setLabelFormat(QStringLiteral("%d"));
     axis->setTickCount(std::min(std::max(largest, 1), 5) + 1);
+    if (largest > 5)
+        axis->applyNiceNumbers();
     return axis;
 }
 
@@ -147,8 +159,8 @@ ProgressWindow::ProgressWindow(std::vector<ProgressGroup> groups, record::Learni
                   QStringLiteral("In Arbeit"), QStringLiteral("Gelernt")},
                  QStringLiteral("Schilder je Gruppe"));
     auto *groupLayout = new QHBoxLayout(groupBox);
-    groupLayout->addWidget(m_groupChart, 3);
-    groupLayout->addWidget(m_groupTable, 2);
+    groupLayout->addWidget(m_groupChart, 1);
+    groupLayout->addWidget(m_groupTable);
 
     auto *dayBox = new QGroupBox(
         QStringLiteral("Antworten der letzten %1 Tage").arg(ProgressWindow::DaysShown));
@@ -162,8 +174,8 @@ ProgressWindow::ProgressWindow(std::vector<ProgressGroup> groups, record::Learni
     dayNumbers->addWidget(m_dayTotals);
     dayNumbers->addWidget(m_dayTable);
     auto *dayLayout = new QHBoxLayout(dayBox);
-    dayLayout->addWidget(m_dayChart, 3);
-    dayLayout->addLayout(dayNumbers, 2);
+    dayLayout->addWidget(m_dayChart, 1);
+    dayLayout->addLayout(dayNumbers);
 
     auto *confusionBox = new QGroupBox(
         QStringLiteral("Am häufigsten falsch beantwortet – ein Klick öffnet die Frage"));
@@ -173,6 +185,7 @@ ProgressWindow::ProgressWindow(std::vector<ProgressGroup> groups, record::Learni
     m_confusionTable->setIconSize(QSize(IconSize, IconSize));
     m_confusionTable->verticalHeader()->setDefaultSectionSize(IconSize + 6);
     m_confusionTable->setMinimumHeight(6 * (IconSize + 6));
+    m_confusionTable->horizontalHeader()->setStretchLastSection(true);
     auto *confusionLayout = new QVBoxLayout(confusionBox);
     confusionLayout->addWidget(m_confusionTable);
     connect(m_confusionTable, &QTableWidget::cellClicked, this,
@@ -266,7 +279,7 @@ void ProgressWindow::showGroups(const std::map<signlib::SignKey, signlib::SignSt
         largest =
             std::max(largest, counts.newSigns + counts.due + counts.inProgress + counts.learnt);
     }
-    m_groupTable->resizeColumnsToContents();
+    fitColumns(m_groupTable);
 
     auto *series = new QHorizontalStackedBarSeries;
     series->append({learntSet, inProgressSet, dueSet, newSet});
@@ -274,6 +287,10 @@ void ProgressWindow::showGroups(const std::map<signlib::SignKey, signlib::SignSt
     chart->addSeries(series);
     auto *groupAxis = new QBarCategoryAxis;
     groupAxis->append(categories);
+    groupAxis->setTruncateLabels(false);
+    // The axis is sized a little short of its longest name; the margin takes the rest.
+    chart->setMargins(
+        QMargins(QFontMetrics(groupAxis->labelsFont()).averageCharWidth() * 8, 4, 4, 4));
     chart->addAxis(groupAxis, Qt::AlignLeft);
     series->attachAxis(groupAxis);
     QValueAxis *counts = countAxis(largest);
@@ -307,7 +324,7 @@ void ProgressWindow::showDays(const std::vector<signlib::RecordedAnswer> &answer
         m_dayTable->setItem(row, 1, numberItem(day.right));
         m_dayTable->setItem(row, 2, numberItem(day.wrong));
     }
-    m_dayTable->resizeColumnsToContents();
+    fitColumns(m_dayTable);
     m_dayTotals->setText(QStringLiteral("Zusammen: %1 richtig, %2 falsch").arg(right).arg(wrong));
 
     auto *series = new QStackedBarSeries;
@@ -317,6 +334,7 @@ void ProgressWindow::showDays(const std::vector<signlib::RecordedAnswer> &answer
     auto *dayAxis = new QBarCategoryAxis;
     dayAxis->append(categories);
     dayAxis->setLabelsAngle(-90);
+    dayAxis->setTruncateLabels(false);
     QFont small = dayAxis->labelsFont();
     small.setPointSizeF(small.pointSizeF() * 0.8);
     dayAxis->setLabelsFont(small);
