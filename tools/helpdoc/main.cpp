@@ -122,9 +122,12 @@ int main(int argc, char *argv[])
         fail(QStringLiteral("cannot write %1").arg(parser.value(screenshotOption)));
         return 1;
     }
-    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("Lernstand.png")),
-                         screenshot);
+    // After the text: setting it drops the resources added before.
     document.setHtml(QString::fromUtf8(source.readAll()));
+    // Looked up under the name resolved against the document's folder.
+    document.addResource(QTextDocument::ImageResource,
+                         document.baseUrl().resolved(QUrl(QStringLiteral("Lernstand.png"))),
+                         screenshot);
     if (!embedImages(document))
         return 1;
     noLigatures(document);
