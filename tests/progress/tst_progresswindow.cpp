@@ -68,7 +68,7 @@ private:
 // for group 0: 101 wrong three times (taken for 102, 102, 103), 102 right a minute ago, 103
 // revealed, 104 learnt over fifty days, 105 never answered; for group 1: 1 taken for 2, then
 // right when due, 2 never answered; and 199, whose picture has gone, wrong five times.
-class ProgressWindowTest : public ::testing::Test
+class LernstandWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -165,7 +165,7 @@ const Rows AllNew = {
      QStringLiteral("0"), QStringLiteral("0")},
 };
 
-TEST_F(ProgressWindowTest, TablesShowTheFiguresOfTheRecord)
+TEST_F(LernstandWindow, TablesShowTheFiguresOfTheRecord)
 {
     writeRecord();
     showForm();
@@ -215,7 +215,7 @@ TEST_F(ProgressWindowTest, TablesShowTheFiguresOfTheRecord)
     EXPECT_TRUE(window->startNewButton()->isEnabled());
 }
 
-TEST_F(ProgressWindowTest, WithoutARecordEverySignIsNewAndNoFileIsMade)
+TEST_F(LernstandWindow, WithoutARecordEverySignIsNewAndNoFileIsMade)
 {
     showForm();
     ProgressWindow *window = openProgress();
@@ -236,11 +236,10 @@ struct ClosingRow
     Closing closing;
 };
 
-class ProgressWindowClosing : public ProgressWindowTest,
-                              public ::testing::WithParamInterface<ClosingRow>
+class LernstandClosing : public LernstandWindow, public ::testing::WithParamInterface<ClosingRow>
 {};
 
-TEST_P(ProgressWindowClosing, LeavesTheWindowAsItWas)
+TEST_P(LernstandClosing, LeavesTheWindowAsItWas)
 {
     showForm();
     const QPointer<ProgressWindow> window = openProgress();
@@ -257,7 +256,7 @@ TEST_P(ProgressWindowClosing, LeavesTheWindowAsItWas)
     EXPECT_EQ(m_form->ComboBox1->currentIndex(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ProgressWindowClosing,
+INSTANTIATE_TEST_SUITE_P(Rows, LernstandClosing,
                          ::testing::Values(ClosingRow{"ByEscape", Closing::Escape},
                                            ClosingRow{"ByCloseButton", Closing::CloseButton}),
                          rowName<ClosingRow>);
@@ -274,11 +273,10 @@ struct ChosenSignRow
     int answerLines;
 };
 
-class ProgressWindowChoice : public ProgressWindowTest,
-                             public ::testing::WithParamInterface<ChosenSignRow>
+class LernstandChoice : public LernstandWindow, public ::testing::WithParamInterface<ChosenSignRow>
 {};
 
-TEST_P(ProgressWindowChoice, OpensTheQuestionOfTheClickedSign)
+TEST_P(LernstandChoice, OpensTheQuestionOfTheClickedSign)
 {
     const ChosenSignRow &row = GetParam();
     writeRecord();
@@ -302,7 +300,7 @@ TEST_P(ProgressWindowChoice, OpensTheQuestionOfTheClickedSign)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, ProgressWindowChoice,
+    Rows, LernstandChoice,
     ::testing::Values(ChosenSignRow{"OtherGroupFromTheGallery", false, 1, 1,
                                     QStringLiteral("Was bedeutet dieses Schild (Zeichen 1) ?"), 2},
                       ChosenSignRow{"SameGroupFromTheGallery", false, 0, 0,
@@ -323,11 +321,11 @@ struct NewRecordRow
     bool setAside;
 };
 
-class ProgressWindowNewRecord : public ProgressWindowTest,
-                                public ::testing::WithParamInterface<NewRecordRow>
+class LernstandNewRecord : public LernstandWindow,
+                           public ::testing::WithParamInterface<NewRecordRow>
 {};
 
-TEST_P(ProgressWindowNewRecord, SetsTheOldFileAsideOnlyWhenConfirmed)
+TEST_P(LernstandNewRecord, SetsTheOldFileAsideOnlyWhenConfirmed)
 {
     const NewRecordRow &row = GetParam();
     writeRecord();
@@ -365,7 +363,7 @@ TEST_P(ProgressWindowNewRecord, SetsTheOldFileAsideOnlyWhenConfirmed)
     EXPECT_EQ(window->confusionTable()->rowCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ProgressWindowNewRecord,
+INSTANTIATE_TEST_SUITE_P(Rows, LernstandNewRecord,
                          ::testing::Values(NewRecordRow{"Ja", Qt::Key_J, true},
                                            NewRecordRow{"Nein", Qt::Key_N, false},
                                            NewRecordRow{"EscapeSaysNo", Qt::Key_Escape, false},
