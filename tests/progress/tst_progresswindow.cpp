@@ -65,7 +65,7 @@ private:
 };
 
 // Group 0 has five signs and group 1 two; the record, written before the window starts, holds
-// for group 0: 101 wrong three times (taken for 102, 102, 103), 102 right a minute ago, 103
+// for group 0: 101 wrong three times (taken for 102, 102, 103), 102 right just now, 103
 // revealed, 104 learnt over fifty days, 105 never answered; for group 1: 1 taken for 2, then
 // right when due, 2 never answered; and 199, whose picture has gone, wrong five times.
 class LernstandWindow : public ::testing::Test
@@ -103,7 +103,7 @@ protected:
             answer(Danger, "104", now - 10 * Day, true, "104"),
             answer(Danger, "101", now - Day, false, "102"),
             answer(Danger, "101", now - Day + 60, false, "103"),
-            answer(Danger, "102", now - 60, true, "102"),
+            answer(Danger, "102", now, true, "102"),
         };
         for (int i = 0; i < 5; ++i)
             rows.push_back(answer(Danger, "199", now - Day, false, "101"));
