@@ -100,6 +100,11 @@ bool TMainForm::AppMessage(QObject *receiver, QEvent *event)
     if (m_keyPressHandled)
         return !ScrollBox1->isHidden();
     m_keyPressHandled = true;
+    // F2 opens the learner's progress in both views.
+    if (key->key() == Qt::Key_F2) {
+        showProgressWindow();
+        return true;
+    }
     if (!ScrollBox1->isHidden())
         return galleryKey(key);
     return quizKey(receiver, key);

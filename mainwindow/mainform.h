@@ -26,6 +26,10 @@ namespace gallery {
 class ThumbnailControl;
 }
 
+namespace progress {
+struct ProgressGroup;
+}
+
 namespace record {
 class LearningRecord;
 }
@@ -165,6 +169,10 @@ private:
     void fitSeparator();
     void fatalEnd(const std::string &message);
     void selectAnswerLine(int index);
+    // The "Lernstand" window, F2 in both views (progresslink.cpp).
+    void showProgressWindow();
+    std::vector<progress::ProgressGroup> progressGroups() const;
+    void openChosenSign(int group, const std::string &fileName);
 
     signlib::SignLibrary m_library;
     Anchors m_anchors;

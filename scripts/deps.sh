@@ -6,6 +6,8 @@ set -euo pipefail
 run=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev libxcb1-dev
+    # Qt Charts' CMake package needs Qt OpenGL's, which its own package does not bring.
+    qt6-charts-dev libqt6opengl6-dev
     libsqlite3-dev libzstd-dev
     fonts-liberation2 fonts-dejavu-core xdg-utils
 )

@@ -1,11 +1,14 @@
 // Typesets the help document: the HTML source laid out on A4 pages and written as PDF. Pictures
-// in the source are looked up relative to the library folder the document ships in.
+// in the source are looked up relative to the library folder the document ships in, but for the
+// screenshot of the "Lernstand" window, which is made here.
+#include "progressscreenshot.h"
+
+#include <QApplication>
 
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
-#include <QGuiApplication>
 #include <QHashFunctions>
 #include <QPageLayout>
 #include <QPageSize>
@@ -86,7 +89,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The names of the embedded font subsets follow Qt's hashes; a fixed seed fixes them.
     QHashSeed::setDeterministicGlobalSeed();
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Typesets the help document as PDF."));
@@ -97,7 +100,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption outOption(
         QStringLiteral("out"), QStringLiteral("PDF to write; pictures are found beside it."),
         QStringLiteral("FILE"), QStringLiteral(LOTSMAR_LIBRARY_DIR "/Lotsmar-Hilfe.pdf"));
-    parser.addOptions({sourceOption, outOption});
+    const QCommandLineOption screenshotOption(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Also write the screenshot of the Lernstand window to this PNG file."),
+        QStringLiteral("FILE"));
+    parser.addOptions({sourceOption, outOption, screenshotOption});
     parser.process(app);
 
     QFile source(parser.value(sourceOption));
@@ -110,7 +117,17 @@ int main(int argc, char *argv[])
     QTextDocument document;
     document.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
     document.setBaseUrl(QUrl::fromLocalFile(QFileInfo(outPath).absolutePath() + u'/'));
+    const QImage screenshot = progressScreenshot(QFileInfo(outPath).absolutePath());
+    if (parser.isSet(screenshotOption) && !screenshot.save(parser.value(screenshotOption))) {
+        fail(QStringLiteral("cannot write %1").arg(parser.value(screenshotOption)));
+        return 1;
+    }
+    // After the text: setting it drops the resources added before.
     document.setHtml(QString::fromUtf8(source.readAll()));
+    // Looked up under the name resolved against the document's folder.
+    document.addResource(QTextDocument::ImageResource,
+                         document.baseUrl().resolved(QUrl(QStringLiteral("Lernstand.png"))),
+                         screenshot);
     if (!embedImages(document))
         return 1;
     noLigatures(document);

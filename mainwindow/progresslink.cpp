@@ -1,0 +1,84 @@
+// The "Lernstand" window opened over the window: the groups as the group list has them, and a
+// sign chosen there opened as the user would open it.
+#include "mainwindow/mainform.h"
+
+#include "gallery/thumbnailcontrol.h"
+#include "mainwindow/controls.h"
+#include "platform/errorbox.h"
+#include "progress/progresswindow.h"
+#include "record/learningrecord.h"
+#include "signlib/platformerror.h"
+
+#include <QComboBox>
+#include <QDateTime>
+
+namespace mainwindow {
+
+namespace {
+
+std::string fileNameOf(const std::string &path)
+{
+    return path.substr(path.rfind(signlib::PathDelimiter) + 1);
+}
+
+} // namespace
+
+std::vector<progress::ProgressGroup> TMainForm::progressGroups() const
+{
+    std::vector<progress::ProgressGroup> groups;
+    // A library of its own lists the groups: the window's keeps the gallery's pictures.
+    signlib::SignLibrary lister = m_library;
+    const int count = signlib::FirstFurtherGroup + int(m_library.FurtherGroups.size());
+    for (int index = 0; index < count && index < ComboBox1->count(); ++index) {
+        lister.SelectGroup(index);
+        lister.FindPictureFiles(lister.CurrentGroupDir, ".jpg");
+        progress::ProgressGroup group;
+        group.name = ComboBox1->itemText(index);
+        group.path = lister.CurrentGroupDir;
+        group.listing.folder = fileNameOf(lister.CurrentGroupDir);
+        for (const std::string &path : lister.PictureFiles)
+            group.listing.fileNames.push_back(fileNameOf(path));
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+void TMainForm::showProgressWindow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    auto *window = new progress::ProgressWindow(
+        progressGroups(), m_record.get(), m_library.BaseDir + record::RecordFileName,
+        {now.toSecsSinceEpoch(), now.offsetFromUtc()}, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &progress::ProgressWindow::signChosen, this,
+            [this](int group, const std::string &fileName) {
+                try {
+                    openChosenSign(group, fileName);
+                } catch (const signlib::PlatformError &error) {
+                    platform::showErrorBox(this, QString::fromUtf8(error.what()));
+                }
+            });
+    window->open();
+}
+
+void TMainForm::openChosenSign(int group, const std::string &fileName)
+{
+    // As the user would: back to the gallery, the sign's group chosen, a click on its tile.
+    if (!Panel1->isHidden())
+        ZurueckBtnClick();
+    if (group != m_comboIndex) {
+        ComboBox1->setCurrentIndex(group);
+        m_comboIndex = group;
+        ComboBox1Change();
+    }
+    for (gallery::ThumbnailControl *tile : Thumbnails) {
+        const std::size_t index = std::size_t(tile->tag());
+        if (index < m_library.PictureFiles.size() &&
+            fileNameOf(m_library.PictureFiles[index]) == fileName) {
+            ThumbnailMouseDown(tile, Qt::LeftButton);
+            return;
+        }
+    }
+}
+
+} // namespace mainwindow
