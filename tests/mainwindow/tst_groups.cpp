@@ -1,5 +1,5 @@
 // Further groups: folders under Bilder/ besides the two groups that hold a catalogue. They are
-// listed after the two, chosen like them and stored like them.
+// listed after the two and before "Wiederholen", chosen like them and stored like them.
 #include "windowsupport/libraryfixture.h"
 
 #include "gallery/thumbnailcontrol.h"
@@ -103,10 +103,11 @@ TEST_F(FurtherGroups, FollowTheTwoGroupsInNameOrder)
     QStringList entries;
     for (int i = 0; i < form().ComboBox1->count(); ++i)
         entries << form().ComboBox1->itemText(i);
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("Allgemeine und besondere Gefahrzeichen"),
-                                    QStringLiteral("Neue Verkehrszeichen seit 2020"),
-                                    QStringLiteral("Richtzeichen"),
-                                    QStringLiteral("Vorschriftzeichen"), Uebungen}));
+    EXPECT_EQ(entries,
+              (QStringList{QStringLiteral("Allgemeine und besondere Gefahrzeichen"),
+                           QStringLiteral("Neue Verkehrszeichen seit 2020"),
+                           QStringLiteral("Richtzeichen"), QStringLiteral("Vorschriftzeichen"),
+                           Uebungen, QStringLiteral("Wiederholen")}));
     EXPECT_EQ(form().ComboBox1->currentIndex(), 0);
     EXPECT_EQ(form().StatusBar1->currentMessage(),
               QStringLiteral("      1 Allgemeine und besondere Gefahrzeichen"));
@@ -250,5 +251,6 @@ INSTANTIATE_TEST_SUITE_P(
     , StoredFurtherGroup,
     ::testing::Values(StoredGroupCase{"3", 3, "      3 Vorschriftzeichen"},
                       StoredGroupCase{"4", 4, "      0 Übungen"},
-                      StoredGroupCase{"5", 0, "      1 Allgemeine und besondere Gefahrzeichen"},
+                      StoredGroupCase{"5", 5, "      0 Wiederholen"},
+                      StoredGroupCase{"6", 0, "      1 Allgemeine und besondere Gefahrzeichen"},
                       StoredGroupCase{"-1", -1, nullptr}));
