@@ -159,8 +159,8 @@ void TMainForm::openRecord()
     if (aside.empty())
         return;
     const QString message =
-        QStringLiteral("Datei: %1\r\nist beschädigt oder kein Lernstand. Sie liegt jetzt unter:"
-                       "\r\n%2\r\nEin neuer Lernstand wird begonnen.")
+        QStringLiteral("Datei: %1\nist beschädigt oder kein Lernstand. Sie liegt jetzt unter:"
+                       "\n%2\nEin neuer Lernstand wird begonnen.")
             .arg(platform::displayText(m_record->path()), platform::displayText(aside));
     // Said once the window is there, not from within its making or a selection.
     QMetaObject::invokeMethod(
@@ -173,7 +173,7 @@ void TMainForm::tellWriteFailure()
     if (m_writeFailureTold || !m_record)
         return;
     m_writeFailureTold = true;
-    platform::showErrorBox(this, QStringLiteral("Datei: %1\r\nkann nicht geschrieben werden.\r\n"
+    platform::showErrorBox(this, QStringLiteral("Datei: %1\nkann nicht geschrieben werden.\n"
                                                 "Ihre Antworten werden nicht gespeichert.")
                                      .arg(platform::displayText(m_record->path())));
 }
