@@ -90,27 +90,27 @@ QString tileHint(const SignStates &states, const std::string &picturePath, signl
 DueSigns dueSigns(const SignStates &states, const std::vector<std::string> &groupDirs,
                   signlib::Seconds now)
 {
-    std::vector<signlib::GroupListing> groups;
-    SignStates shown;
-    for (const std::string &dir : groupDirs) {
-        signlib::SignLibrary listing;
-        signlib::GroupListing group{fileNameOf(dir), {}};
-        // A group that cannot be listed is said so where it is chosen; here it has no signs.
-        listing.FindPictureFiles(dir, ".jpg");
-        for (const std::string &path : listing.PictureFiles) {
-            group.fileNames.push_back(fileNameOf(path));
-            const auto state = states.find(signKeyOf(path));
-            if (state != states.end())
-                shown.insert(*state);
-        }
-        groups.push_back(std::move(group));
-    }
+    std::vector<signlib::DueSign> signs;
     DueSigns due;
-    for (const signlib::DueSign &sign : signlib::dueList(shown, groups, now)) {
+    for (std::size_t group = 0; group < groupDirs.size(); ++group) {
+        signlib::SignLibrary listing;
+        // A group that cannot be listed is said so where it is chosen; here it has no signs.
+        listing.FindPictureFiles(groupDirs[group], ".jpg");
+        for (const std::string &path : listing.PictureFiles) {
+            const auto state = states.find(signKeyOf(path));
+            if (state == states.end())
+                continue;
+            if (state->second.isDue(now))
+                signs.push_back({state->second.due, int(group), fileNameOf(path)});
+            else if (!due.next || state->second.due < *due.next)
+                due.next = state->second.due;
+        }
+    }
+    signlib::sortDueList(signs);
+    for (const signlib::DueSign &sign : signs) {
         due.pictureFiles.push_back(groupDirs[std::size_t(sign.group)] + signlib::PathDelimiter +
                                    sign.fileName);
     }
-    due.next = signlib::nextDue(shown, now);
     return due;
 }
 
