@@ -1,9 +1,10 @@
 // Measures the gallery's speed on generated pictures: the tile of one picture against a full
 // decode and against libjpeg's DCT-scaled decode, gallery builds and rebuilds through the
-// window, and the peak memory of one very large picture's tile. Every ratio is taken within
-// one run, round by round.
+// window, the learning record's writes and the group "Wiederholen", and the peak memory of one very
+// large picture's tile. Every ratio is taken within one run, round by round.
 #include "buildtimes.h"
 #include "fixtures.h"
+#include "learningtimes.h"
 #include "methods.h"
 #include "starttimes.h"
 #include "tiletimes.h"
@@ -181,6 +182,8 @@ int main(int argc, char **argv)
             Median(one), gallery::ThumbnailCache().workerCount(), Median(all), Median(ratio));
     }
     std::printf("\n");
+
+    reportLearningTimes(base + "/learning", fixtures.signs, rounds);
 
     std::printf("Tile store: a new window's build with nothing in memory, median ms; ratios per "
                 "round\n");

@@ -31,7 +31,7 @@ constexpr qint64 ProgressRepaintMs = 15;
 
 void TMainForm::LadeDieBilder()
 {
-    if (signlib::trim(m_library.CurrentGroupDir).empty())
+    if (!showsReviewGroup() && signlib::trim(m_library.CurrentGroupDir).empty())
         return;
     ++m_galleryBuilds;
     ScrollBox1->setPosition(0);
@@ -39,7 +39,7 @@ void TMainForm::LadeDieBilder()
     // The controls of the last build serve the new one, index for index: a relayout then
     // creates and destroys no widget. Those left over go as FreeThumbnails would take them.
     std::vector<gallery::ThumbnailControl *> reusable = std::exchange(Thumbnails, {});
-    const bool listed = m_library.FindPictureFiles(m_library.CurrentGroupDir, ".jpg");
+    const bool listed = listGallery();
     const int n = int(m_library.PictureFiles.size());
     const gallery::GalleryGrid grid = gallery::computeGrid(n, ScrollBox1->clientWidth());
     const QRgb frameColor = palette().color(QPalette::Dark).rgb();
@@ -74,6 +74,7 @@ void TMainForm::LadeDieBilder()
             tile->setAccessibleName(QStringLiteral("Schild %1 von %2").arg(i + 1).arg(n));
             tile->move(gallery::tilePosition(i, grid.columns));
             tile->setPicture(picture);
+            showLearningHint(tile, m_library.PictureFiles[std::size_t(i)]);
             tile->show();
             // Nothing else is handled during a build, so the bar draws itself.
             if (sinceRepaint.elapsed() >= ProgressRepaintMs) {

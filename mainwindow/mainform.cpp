@@ -83,13 +83,15 @@ void TMainForm::FormCreate()
         m_startupFailed = true;
         return;
     }
-    // A run in which nothing is answered leaves the folder as it found it.
+    // A run in which nothing is answered leaves the folder as it found it: the record is made
+    // at the first answer.
     const std::string recordPath = m_library.BaseDir + record::RecordFileName;
     if (std::filesystem::symlink_status(recordPath).type() != std::filesystem::file_type::not_found)
-        m_record = std::make_unique<record::LearningRecord>(recordPath);
+        openRecord();
     m_library.findFurtherGroups();
     for (const std::string &group : m_library.FurtherGroups)
         ComboBox1->addItem(platform::displayText(group));
+    ComboBox1->addItem(QString::fromLatin1(ReviewGroupName));
     m_library.PictureFiles.clear();
 }
 

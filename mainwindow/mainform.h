@@ -2,19 +2,23 @@
 
 #include "gallery/thumbnailcache.h"
 #include "mainwindow/anchors.h"
+#include "mainwindow/learning.h"
 #include "signlib/signlibrary.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QComboBox;
 class QKeyEvent;
 class QFrame;
+class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -85,6 +89,13 @@ public:
     const std::string &iniFileName() const { return IniFileName; }
     // The answers given, kept beside the settings file; null when the start-up failed.
     record::LearningRecord *learningRecord() const { return m_record.get(); }
+
+    // Where the times of answers and the due dates come from; the system's clock unless set.
+    using Clock = std::function<signlib::Seconds()>;
+    void setClock(Clock clock);
+    signlib::Seconds now() const;
+    // The group list's entry "Wiederholen", after every group.
+    int reviewGroupIndex() const;
 
     // The controls, named as in the form definition.
     ScrollBox *ScrollBox1 = nullptr;
@@ -174,6 +185,22 @@ private:
     std::vector<progress::ProgressGroup> progressGroups() const;
     void openChosenSign(int group, const std::string &fileName);
 
+    // The learning record (learning.cpp).
+    bool showsReviewGroup() const;
+    // Opens the record file, or makes it; a file set aside on the way is told.
+    void openRecord();
+    void tellWriteFailure();
+    // What the record makes of every sign it names, read from it once.
+    const SignStates &signStates();
+    // A quiz view opened on the picture's sign: its first judged answer is recorded.
+    void openedSign(const std::string &picturePath);
+    // The opening's answer; nothing after its first one. chosenKey is empty for the reveal.
+    void recordAnswer(bool right, const std::string &chosenKey);
+    // Fills PictureFiles with the selected group's pictures, or with the due signs for
+    // "Wiederholen"; false when the group's folder cannot be listed.
+    bool listGallery();
+    void showLearningHint(gallery::ThumbnailControl *tile, const std::string &picturePath);
+
     signlib::SignLibrary m_library;
     Anchors m_anchors;
     // The client size the anchored controls were last placed for; at first the designed one.
@@ -195,6 +222,14 @@ private:
 
     std::string IniFileName;
     std::unique_ptr<record::LearningRecord> m_record;
+    Clock m_clock;
+    SignStates m_signStates;
+    bool m_signStatesRead = false;
+    std::optional<signlib::SignKey> m_openedSign;
+    bool m_openingAnswered = false;
+    bool m_writeFailureTold = false;
+    // The text of the group "Wiederholen" when nothing is due; none elsewhere.
+    QPointer<QLabel> m_nothingDue;
     bool FirstPaint = true;
     bool m_firstPaintQueued = false;
     bool m_startupFailed = false;

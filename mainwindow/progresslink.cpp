@@ -4,13 +4,13 @@
 
 #include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
+#include "mainwindow/learning.h"
 #include "platform/errorbox.h"
 #include "progress/progresswindow.h"
 #include "record/learningrecord.h"
 #include "signlib/platformerror.h"
 
 #include <QComboBox>
-#include <QDateTime>
 
 namespace mainwindow {
 
@@ -28,7 +28,7 @@ std::vector<progress::ProgressGroup> TMainForm::progressGroups() const
     std::vector<progress::ProgressGroup> groups;
     // A library of its own lists the groups: the window's keeps the gallery's pictures.
     signlib::SignLibrary lister = m_library;
-    const int count = signlib::FirstFurtherGroup + int(m_library.FurtherGroups.size());
+    const int count = m_library.groupCount();
     for (int index = 0; index < count && index < ComboBox1->count(); ++index) {
         lister.SelectGroup(index);
         lister.FindPictureFiles(lister.CurrentGroupDir, ".jpg");
@@ -45,10 +45,10 @@ std::vector<progress::ProgressGroup> TMainForm::progressGroups() const
 
 void TMainForm::showProgressWindow()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    auto *window = new progress::ProgressWindow(
-        progressGroups(), m_record.get(), m_library.BaseDir + record::RecordFileName,
-        {now.toSecsSinceEpoch(), now.offsetFromUtc()}, this);
+    const signlib::Seconds time = now();
+    auto *window = new progress::ProgressWindow(progressGroups(), m_record.get(),
+                                                m_library.BaseDir + record::RecordFileName,
+                                                {time, utcOffsetAt(time)}, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &progress::ProgressWindow::signChosen, this,
             [this](int group, const std::string &fileName) {
@@ -58,6 +58,12 @@ void TMainForm::showProgressWindow()
                     platform::showErrorBox(this, QString::fromUtf8(error.what()));
                 }
             });
+    connect(window, &progress::ProgressWindow::recordStartedAnew, this, [this] {
+        // The hints and "Wiederholen" follow the new, empty record.
+        m_signStatesRead = false;
+        if (Panel1->isHidden())
+            LadeDieBilder();
+    });
     window->open();
 }
 

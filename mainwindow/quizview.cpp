@@ -34,8 +34,13 @@ void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseB
         picture.LoadFromFile(picturePath);
         sign = picture.IsEmpty() ? QImage() : picture.Decode();
     }
+    // A due sign of "Wiederholen" is asked from its own group's catalogue.
+    if (showsReviewGroup())
+        m_library.CurrentGroupDir =
+            picturePath.substr(0, picturePath.rfind(signlib::PathDelimiter));
     const signlib::AnswerListResult result = m_library.BuildAnswerList(picturePath);
     if (opens) {
+        openedSign(picturePath);
         SavedScrollPos = ScrollBox1->position();
         // The window itself keeps the focus: the hidden gallery would pass it on to the next
         // control, the group selector, and the first key in the quiz view would act there.
@@ -125,6 +130,7 @@ void TMainForm::ListBox1Click()
         m_library.JudgeAnswerLine(m_answerLines[std::size_t(row)]);
     if (!verdict.judged)
         return;
+    recordAnswer(verdict.right, lineKey(m_answerLines[std::size_t(row)]));
     Memo2->hide();
     Memo2->clear();
     Memo2->setPlainText(platform::catalogueText(verdict.meaning, m_library.CatalogueIsUtf8));
@@ -174,6 +180,8 @@ void TMainForm::selectAnswerLine(int index)
 
 void TMainForm::ZeigDieAntwortBtnClick()
 {
+    // Asking for the answer before choosing one is not knowing it.
+    recordAnswer(false, {});
     const int index = m_correctLine;
     if (index < 0)
         return;
@@ -210,6 +218,7 @@ void TMainForm::ZurScrollBoxUmschalten()
     ListBox1->clear();
     m_selectingFromCode = false;
     m_answerLines = {};
+    m_openedSign.reset();
 #ifdef __GLIBC__
     // The list's many small blocks stay with the process unless handed back.
     malloc_trim(0);

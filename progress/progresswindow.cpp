@@ -434,6 +434,7 @@ void ProgressWindow::startNewRecord()
     if (confirm.clickedButton() != yes)
         return;
     const std::string aside = m_record->startNew();
+    Q_EMIT recordStartedAnew();
     const QString told =
         aside.empty()
             ? QStringLiteral("Die Datei %1 konnte nicht umbenannt werden.")

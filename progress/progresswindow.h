@@ -69,6 +69,8 @@ public:
 Q_SIGNALS:
     // The learner chose a sign: its group's place in the group list and its picture's file name.
     void signChosen(int group, const std::string &fileName);
+    // The old record was set aside and a new one begun: what was shown of it is out of date.
+    void recordStartedAnew();
 
 private:
     // A sign of the confusion table: where the group list and the group's folder have it.

@@ -216,6 +216,9 @@ void LearningRecord::writeLoop()
         try {
             db = std::make_unique<storage::Database>(m_path, storage::Database::OpenMode::Existing);
             db->setBusyTimeout(BusyMs);
+            // A commit waits for no disk: the log keeps what was committed when the program is
+            // killed, and only a crash of the system may lose the last answers, never the file.
+            db->exec("PRAGMA synchronous = NORMAL");
         } catch (const storage::Error &) {
             db.reset();
         }

@@ -112,15 +112,20 @@ void SignLibrary::findFurtherGroups()
 
 void SignLibrary::SelectGroup(int index)
 {
-    if (index == 0) {
-        CurrentGroupDir = DangerSignsDir;
-    } else if (index == 1) {
-        CurrentGroupDir = NewSignsDir;
-    } else if (index >= FirstFurtherGroup &&
-               std::size_t(index - FirstFurtherGroup) < FurtherGroups.size()) {
-        CurrentGroupDir = BaseDir + PicturesFolder + PathDelimiter +
-                          FurtherGroups[std::size_t(index - FirstFurtherGroup)];
-    }
+    if (index >= 0 && index < groupCount())
+        CurrentGroupDir = groupDir(index);
+}
+
+std::string SignLibrary::groupDir(int index) const
+{
+    if (index == 0)
+        return DangerSignsDir;
+    if (index == 1)
+        return NewSignsDir;
+    if (index >= FirstFurtherGroup && index < groupCount())
+        return BaseDir + PicturesFolder + PathDelimiter +
+               FurtherGroups[std::size_t(index - FirstFurtherGroup)];
+    return {};
 }
 
 bool SignLibrary::FindPictureFiles(std::string dir, const std::string &acceptText)

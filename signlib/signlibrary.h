@@ -64,6 +64,9 @@ public:
     // 0 selects DangerSignsDir, 1 NewSignsDir, 2 and on the further groups in their order;
     // every other index keeps CurrentGroupDir.
     void SelectGroup(int index);
+    // The groups SelectGroup selects, and the folder of each.
+    int groupCount() const { return FirstFurtherGroup + int(FurtherGroups.size()); }
+    std::string groupDir(int index) const;
 
     // Replaces PictureFiles by the non-folder entries of dir whose lower-cased extension occurs
     // in acceptText, in name order (nameLess). With ".jpg", "a.JPG", "b.jp", "c.j" and "d." are

@@ -72,10 +72,11 @@ TEST(Form, TextsAndHints)
     TMainForm form;
     EXPECT_EQ(form.windowTitle(),
               QStringLiteral("Lerne die Bedeutung der deutschen Verkehrsschilder - V. 2.0"));
-    EXPECT_EQ(form.ComboBox1->count(), 2);
+    EXPECT_EQ(form.ComboBox1->count(), 3);
     EXPECT_EQ(form.ComboBox1->itemText(0),
               QStringLiteral("Allgemeine und besondere Gefahrzeichen"));
     EXPECT_EQ(form.ComboBox1->itemText(1), QStringLiteral("Neue Verkehrszeichen seit 2020"));
+    EXPECT_EQ(form.ComboBox1->itemText(2), QStringLiteral("Wiederholen"));
     EXPECT_EQ(form.ComboBox1->currentIndex(), -1);
     EXPECT_EQ(form.Label1->text(), QStringLiteral("Was bedeutet dieses Schild?"));
     EXPECT_EQ(form.Label2->text(), QStringLiteral("Klicken Sie hier auf die richtige Antwort:"));

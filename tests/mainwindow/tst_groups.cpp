@@ -1,5 +1,5 @@
 // Further groups: folders under Bilder/ besides the two groups that hold a catalogue. They are
-// listed after the two, chosen like them and stored like them.
+// listed after the two and before "Wiederholen", chosen like them and stored like them.
 #include "windowsupport/libraryfixture.h"
 
 #include "gallery/thumbnailcontrol.h"
@@ -8,9 +8,9 @@
 #include "support/files.h"
 #include "support/jpegfiles.h"
 #include "support/rowname.h"
+#include "windowsupport/groupselector.h"
 #include "windowsupport/messageboxes.h"
 
-#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QPushButton>
@@ -35,7 +35,7 @@ const QString Uebungen = QStringLiteral("Übungen");
 
 // The two groups, two further groups with pictures, one with a catalogue only, and folders and
 // a file that are no groups.
-void FillLibrary(const LibraryFixture &library)
+void fillLibrary(const LibraryFixture &library)
 {
     library.addPicture(0, "101.jpg");
     library.writeCatalogue(0, "101\tGefahrstelle\r\n");
@@ -56,24 +56,10 @@ void FillLibrary(const LibraryFixture &library)
     testsupport::writeText(library.furtherGroupDir("Zusatzzeichen"), "1\tEins\r\n");
 }
 
-QString AccessibleName(QObject *object)
+QString accessibleName(QObject *object)
 {
     QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(object);
     return interface ? interface->text(QAccessible::Name) : QString();
-}
-
-// Opens the selector's list with a click and clicks the entry.
-void PickGroup(TMainForm &form, int index)
-{
-    QTest::mouseClick(form.ComboBox1, Qt::LeftButton);
-    QAbstractItemView *list = form.ComboBox1->view();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
-    const QPoint entry = list->visualRect(list->model()->index(index, 0)).center();
-    // The pointer comes down the list to the entry, as a hand moves it.
-    QTest::mouseMove(list->viewport(), QPoint(entry.x(), 1));
-    QTest::mouseMove(list->viewport(), entry);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
 }
 
 class FurtherGroups : public ShownFormTest
@@ -81,7 +67,7 @@ class FurtherGroups : public ShownFormTest
 protected:
     void SetUp() override
     {
-        FillLibrary(m_library);
+        fillLibrary(m_library);
         showForm();
     }
 
@@ -103,10 +89,11 @@ TEST_F(FurtherGroups, FollowTheTwoGroupsInNameOrder)
     QStringList entries;
     for (int i = 0; i < form().ComboBox1->count(); ++i)
         entries << form().ComboBox1->itemText(i);
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("Allgemeine und besondere Gefahrzeichen"),
-                                    QStringLiteral("Neue Verkehrszeichen seit 2020"),
-                                    QStringLiteral("Richtzeichen"),
-                                    QStringLiteral("Vorschriftzeichen"), Uebungen}));
+    EXPECT_EQ(entries,
+              (QStringList{QStringLiteral("Allgemeine und besondere Gefahrzeichen"),
+                           QStringLiteral("Neue Verkehrszeichen seit 2020"),
+                           QStringLiteral("Richtzeichen"), QStringLiteral("Vorschriftzeichen"),
+                           Uebungen, QStringLiteral("Wiederholen")}));
     EXPECT_EQ(form().ComboBox1->currentIndex(), 0);
     EXPECT_EQ(form().StatusBar1->currentMessage(),
               QStringLiteral("      1 Allgemeine und besondere Gefahrzeichen"));
@@ -114,10 +101,10 @@ TEST_F(FurtherGroups, FollowTheTwoGroupsInNameOrder)
 
 TEST_F(FurtherGroups, GalleryAndQuizWorkAsForTheTwoGroups)
 {
-    PickGroup(form(), 3);
+    pickGroup(form(), 3);
     ASSERT_EQ(form().ComboBox1->currentIndex(), 3);
     EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      3 Vorschriftzeichen"));
-    EXPECT_EQ(AccessibleName(form().ComboBox1), QStringLiteral("Vorschriftzeichen"));
+    EXPECT_EQ(accessibleName(form().ComboBox1), QStringLiteral("Vorschriftzeichen"));
     const std::string dir = m_library.furtherGroupDir("Vorschriftzeichen") + "/";
     EXPECT_EQ(form().library().PictureFiles,
               (std::vector<std::string>{dir + "205.jpg", dir + "206.jpg", dir + "209-20.jpg"}));
@@ -140,7 +127,7 @@ TEST_F(FurtherGroups, GalleryAndQuizWorkAsForTheTwoGroups)
     EXPECT_EQ(form().thumbnails().size(), 3u);
     EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      3 Vorschriftzeichen"));
 
-    PickGroup(form(), 4);
+    pickGroup(form(), 4);
     EXPECT_TRUE(form().thumbnails().empty());
     EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      0 ") + Uebungen);
 }
@@ -159,7 +146,7 @@ class UnreadableGroup : public ShownFormTest,
 protected:
     void SetUp() override
     {
-        FillLibrary(m_library);
+        fillLibrary(m_library);
         showForm();
     }
 };
@@ -180,7 +167,7 @@ TEST_P(UnreadableGroup, SaysSoOncePerChoiceAndShowsAnEmptyGallery)
     const std::vector<std::string> message = {"Verzeichnis: " + dir +
                                               " kann nicht gelesen werden."};
 
-    PickGroup(form(), 2);
+    pickGroup(form(), 2);
     EXPECT_EQ(boxes.take(), message);
     EXPECT_TRUE(form().thumbnails().empty());
     EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      0 Richtzeichen"));
@@ -193,10 +180,10 @@ TEST_P(UnreadableGroup, SaysSoOncePerChoiceAndShowsAnEmptyGallery)
     EXPECT_TRUE(boxes.take().empty());
 
     // Another choice of the group says it again; the program goes on all along.
-    PickGroup(form(), 3);
+    pickGroup(form(), 3);
     EXPECT_TRUE(boxes.take().empty());
     EXPECT_EQ(form().thumbnails().size(), 3u);
-    PickGroup(form(), 2);
+    pickGroup(form(), 2);
     EXPECT_EQ(boxes.take(), message);
     EXPECT_TRUE(form().isVisible());
 }
@@ -209,11 +196,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, UnreadableGroup,
 TEST(FurtherGroupSettings, ThePickedGroupIsStoredAndSelectedAtTheNextStart)
 {
     LibraryFixture library;
-    FillLibrary(library);
+    fillLibrary(library);
     {
         TMainForm form;
         showUntilFirstPaint(form);
-        PickGroup(form, 2);
+        pickGroup(form, 2);
         EXPECT_EQ(form.StatusBar1->currentMessage(), QStringLiteral("      1 Richtzeichen"));
     }
     EXPECT_EQ(library.readSettings(), "[Einstellung]\nAuswahl=2\nGroesse=769x713\n");
@@ -237,7 +224,7 @@ TEST_P(StoredFurtherGroup, SelectsTheEntryOrTheFirstBeyondTheLast)
 {
     const StoredGroupCase &c = GetParam();
     LibraryFixture library;
-    FillLibrary(library);
+    fillLibrary(library);
     library.writeSettings(std::string("[Einstellung]\nAuswahl=") + c.stored + "\n");
     TMainForm form;
     showUntilFirstPaint(form);
@@ -250,5 +237,6 @@ INSTANTIATE_TEST_SUITE_P(
     , StoredFurtherGroup,
     ::testing::Values(StoredGroupCase{"3", 3, "      3 Vorschriftzeichen"},
                       StoredGroupCase{"4", 4, "      0 Übungen"},
-                      StoredGroupCase{"5", 0, "      1 Allgemeine und besondere Gefahrzeichen"},
+                      StoredGroupCase{"5", 5, "      0 Wiederholen"},
+                      StoredGroupCase{"6", 0, "      1 Allgemeine und besondere Gefahrzeichen"},
                       StoredGroupCase{"-1", -1, nullptr}));

@@ -1,0 +1,516 @@
+// The learning record as the learner meets it in the window: the first judged answer of each
+// opening is kept, a sign answered wrong comes back in "Wiederholen" until it is answered right,
+// each answered sign's tile says where it stands, and faults of the record file are told.
+#include "windowsupport/gallerytiles.h"
+#include "windowsupport/groupselector.h"
+#include "windowsupport/libraryfixture.h"
+#include "windowsupport/messageboxes.h"
+
+#include "gallery/thumbnailcontrol.h"
+#include "mainwindow/controls.h"
+#include "mainwindow/mainform.h"
+#include "record/learningrecord.h"
+#include "signlib/learning.h"
+#include "support/files.h"
+#include "support/rowname.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using mainwindow::TMainForm;
+using signlib::Seconds;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Seconds Day = 24 * 60 * 60;
+const std::string Danger = "Allgemeine und Besondere Gefahrzeichen";
+const std::string Rules = "Vorschriftzeichen";
+
+// Noon of 17 December 2026 in the learner's local time: its date is the same in every zone.
+Seconds localNoon()
+{
+    std::tm noon{};
+    noon.tm_year = 2026 - 1900;
+    noon.tm_mon = 11;
+    noon.tm_mday = 17;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    return Seconds(std::mktime(&noon));
+}
+
+// Group 0 holds signs 101 to 103 and a catalogue line without a tab; a further group holds 205
+// and 206.
+void fillLibrary(const LibraryFixture &library)
+{
+    for (const char *key : {"101", "102", "103"})
+        library.addPicture(0, std::string(key) + ".jpg");
+    library.writeCatalogue(0, "101\tGefahrstelle\r\n102\tKreuzung\r\n103\tKurve\r\n"
+                              "Ohne Tabulator\r\n");
+    library.addPicture(1, "1010-69.jpg");
+    library.writeCatalogue(1, "1010-69\tNeu\r\n");
+    for (const char *key : {"205", "206"})
+        library.addFurtherPicture(Rules, std::string(key) + ".jpg");
+    library.writeFurtherCatalogue(Rules, "205\tVorfahrt gew\xE4hren.\r\n206\tHalt.\r\n");
+}
+
+QString accessibleDescription(QObject *object)
+{
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(object);
+    return interface ? interface->text(QAccessible::Description) : QString();
+}
+
+// The window on a library of its own, with its clock at m_now.
+class LearningTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { fillLibrary(m_library); }
+
+    // A new window, as a new start of the program, shown until its first paint.
+    void start()
+    {
+        m_form.reset();
+        m_form = std::make_unique<TMainForm>();
+        m_form->setClock([this] { return m_now; });
+        showUntilFirstPaint(*m_form);
+    }
+
+    TMainForm &form() { return *m_form; }
+
+    std::string recordPath() const { return m_library.base() + record::RecordFileName; }
+    std::string dangerPath(const std::string &number) const
+    {
+        return m_library.picturePath(0, number + ".jpg");
+    }
+    std::string rulesPath(const std::string &number) const
+    {
+        return m_library.furtherGroupDir(Rules) + "/" + number + ".jpg";
+    }
+
+    gallery::ThumbnailControl *tile(const std::string &path)
+    {
+        gallery::ThumbnailControl *found = tileOf(form(), path);
+        EXPECT_NE(found, nullptr) << path;
+        return found;
+    }
+
+    void open(const std::string &path)
+    {
+        gallery::ThumbnailControl *shown = tile(path);
+        ASSERT_NE(shown, nullptr);
+        QTest::mouseClick(shown, Qt::LeftButton);
+        ASSERT_TRUE(form().ScrollBox1->isHidden());
+    }
+
+    void clickRow(const QString &meaning)
+    {
+        mainwindow::AnswerListBox *list = form().ListBox1;
+        const QList<QListWidgetItem *> items = list->findItems(meaning, Qt::MatchStartsWith);
+        ASSERT_EQ(items.size(), 1) << meaning.toStdString();
+        list->scrollToItem(items.front());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->indexFromItem(items.front())).center());
+    }
+
+    void back()
+    {
+        QTest::mouseClick(form().ZurueckBtn, Qt::LeftButton);
+        ASSERT_FALSE(form().ScrollBox1->isHidden());
+    }
+
+    void press(Qt::Key key) { QTest::keyClick(form().windowHandle(), key); }
+
+    // The last entry of the group list, as the learner finds it there.
+    void pickReview()
+    {
+        const int last = form().ComboBox1->count() - 1;
+        ASSERT_EQ(form().ComboBox1->itemText(last), QStringLiteral("Wiederholen"));
+        pickGroup(form(), last);
+    }
+
+    // What the record file holds, read as a new start of the program would.
+    std::vector<signlib::RecordedAnswer> recorded()
+    {
+        if (m_form && form().learningRecord())
+            form().learningRecord()->flush();
+        if (!fs::exists(recordPath()))
+            return {};
+        return record::LearningRecord(recordPath()).answers();
+    }
+
+    // The text over the empty gallery of "Wiederholen"; empty when none shows.
+    QString nothingDueText()
+    {
+        for (QLabel *label : form().ScrollBox1->viewport()->findChildren<QLabel *>()) {
+            if (label->isVisible())
+                return label->text();
+        }
+        return {};
+    }
+
+    LibraryFixture m_library;
+    Seconds m_now = localNoon();
+    std::unique_ptr<TMainForm> m_form;
+};
+
+class Learning : public LearningTest
+{};
+
+} // namespace
+
+TEST_F(Learning, AWrongAnswerComesBackInWiederholenUntilAnsweredRight)
+{
+    start();
+    EXPECT_EQ(nothingDueText(), QString());
+    open(dangerPath("102"));
+    clickRow(QStringLiteral("Gefahrstelle"));
+    ASSERT_FALSE(form().FalschImage->isHidden());
+    back();
+
+    const QString wrong = QStringLiteral("Falsch am 17.12.2026 – Stufe 1 von 5, fällig");
+    EXPECT_EQ(tile(dangerPath("102"))->toolTip(), wrong);
+    EXPECT_EQ(accessibleDescription(tile(dangerPath("102"))), wrong);
+    for (const char *unanswered : {"101", "103"}) {
+        EXPECT_EQ(tile(dangerPath(unanswered))->toolTip(), QString()) << unanswered;
+        EXPECT_EQ(accessibleDescription(tile(dangerPath(unanswered))), QString()) << unanswered;
+    }
+    // The hint shows where the pointer rests.
+    QTest::mouseMove(tile(dangerPath("102")));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), wrong);
+
+    pickReview();
+    EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      1 Wiederholen"));
+    EXPECT_EQ(form().library().PictureFiles, std::vector<std::string>{dangerPath("102")});
+    EXPECT_EQ(form().thumbnails().size(), 1u);
+    EXPECT_EQ(tile(dangerPath("102"))->toolTip(), wrong);
+    EXPECT_EQ(nothingDueText(), QString());
+
+    open(dangerPath("102"));
+    EXPECT_EQ(form().Label1->text(), QStringLiteral("Was bedeutet dieses Schild (Zeichen 102) ?"));
+    clickRow(QStringLiteral("Kreuzung"));
+    ASSERT_FALSE(form().RichtigImage->isHidden());
+    back();
+    EXPECT_TRUE(form().thumbnails().empty());
+    EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      0 Wiederholen"));
+    EXPECT_EQ(nothingDueText(), QStringLiteral("Keine Schilder fällig.\nNächstes am 18.12.2026."));
+
+    // A new start of the program on the same folder keeps the record and the chosen group.
+    start();
+    EXPECT_EQ(form().ComboBox1->currentText(), QStringLiteral("Wiederholen"));
+    EXPECT_EQ(nothingDueText(), QStringLiteral("Keine Schilder fällig.\nNächstes am 18.12.2026."));
+    pickGroup(form(), 0);
+    EXPECT_EQ(nothingDueText(), QString());
+    const QString right =
+        QStringLiteral("Richtig am 17.12.2026 – Stufe 2 von 5, wieder fällig am 18.12.2026");
+    EXPECT_EQ(tile(dangerPath("102"))->toolTip(), right);
+    EXPECT_EQ(accessibleDescription(tile(dangerPath("102"))), right);
+
+    // The next day it is due again.
+    m_now += Day;
+    start();
+    pickReview();
+    EXPECT_EQ(form().library().PictureFiles, std::vector<std::string>{dangerPath("102")});
+    EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      1 Wiederholen"));
+}
+
+TEST_F(Learning, WiederholenListsTheMostOverdueFirstAndAsksEachSignsOwnGroup)
+{
+    start();
+    pickGroup(form(), 2);
+    open(rulesPath("206"));
+    clickRow(QStringLiteral("Vorfahrt"));
+    back();
+    // The next day, two signs of the first group are answered wrong, the later one first.
+    m_now += Day;
+    pickGroup(form(), 0);
+    for (const char *number : {"102", "101"}) {
+        open(dangerPath(number));
+        clickRow(QStringLiteral("Kurve"));
+        back();
+    }
+
+    pickReview();
+    EXPECT_EQ(form().library().PictureFiles,
+              (std::vector<std::string>{rulesPath("206"), dangerPath("101"), dangerPath("102")}));
+    EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      3 Wiederholen"));
+    open(rulesPath("206"));
+    EXPECT_EQ(form().Label1->text(), QStringLiteral("Was bedeutet dieses Schild (Zeichen 206) ?"));
+    ASSERT_EQ(form().ListBox1->count(), 2);
+    clickRow(QStringLiteral("Halt."));
+    EXPECT_FALSE(form().RichtigImage->isHidden());
+    back();
+    EXPECT_EQ(form().library().PictureFiles,
+              (std::vector<std::string>{dangerPath("101"), dangerPath("102")}));
+    open(dangerPath("101"));
+    EXPECT_EQ(form().Label1->text(), QStringLiteral("Was bedeutet dieses Schild (Zeichen 101) ?"));
+    EXPECT_EQ(form().ListBox1->count(), 4);
+    back();
+    EXPECT_EQ(form().library().PictureFiles,
+              (std::vector<std::string>{dangerPath("101"), dangerPath("102")}));
+}
+
+TEST_F(Learning, WithNothingRecordedWiederholenSaysWhereToAnswerAndTheFolderStaysAsItWas)
+{
+    m_library.writeSettings("[Einstellung]\nAuswahl=0\nGroesse=800x700\n");
+    start();
+    pickReview();
+    EXPECT_TRUE(form().thumbnails().empty());
+    EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      0 Wiederholen"));
+    EXPECT_EQ(nothingDueText(),
+              QStringLiteral("Keine Schilder fällig.\nBeantworten Sie Schilder in "
+                             "den anderen Gruppen."));
+    // Centred in the gallery.
+    for (QLabel *label : form().ScrollBox1->viewport()->findChildren<QLabel *>()) {
+        if (label->isVisible()) {
+            EXPECT_EQ(label->geometry(), form().ScrollBox1->viewport()->rect());
+            EXPECT_EQ(label->alignment(), Qt::AlignCenter);
+        }
+    }
+    pickGroup(form(), 1);
+    EXPECT_EQ(nothingDueText(), QString());
+    open(m_library.picturePath(1, "1010-69.jpg"));
+    back();
+    m_form.reset();
+    EXPECT_FALSE(fs::exists(recordPath()));
+    EXPECT_EQ(m_library.readSettings(), "[Einstellung]\nAuswahl=1\nGroesse=800x700\n");
+
+    // Answers change nothing in the settings file.
+    start();
+    open(m_library.picturePath(1, "1010-69.jpg"));
+    clickRow(QStringLiteral("Neu"));
+    back();
+    m_form.reset();
+    EXPECT_EQ(recorded().size(), 1u);
+    EXPECT_EQ(m_library.readSettings(), "[Einstellung]\nAuswahl=1\nGroesse=800x700\n");
+}
+
+TEST_F(Learning, TwoWindowsAnsweringAtOnceKeepBothAnswers)
+{
+    start();
+    TMainForm other;
+    other.setClock([this] { return m_now + 60; });
+    showUntilFirstPaint(other);
+    open(dangerPath("101"));
+    QTest::mouseClick(tileOf(other, dangerPath("103")), Qt::LeftButton);
+    clickRow(QStringLiteral("Kurve"));
+    mainwindow::AnswerListBox *list = other.ListBox1;
+    const QListWidgetItem *row = list->findItems(QStringLiteral("Kurve"), Qt::MatchStartsWith)[0];
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->indexFromItem(row)).center());
+    ASSERT_FALSE(other.RichtigImage->isHidden());
+    ASSERT_FALSE(form().FalschImage->isHidden());
+    ASSERT_NE(other.learningRecord(), nullptr);
+    other.learningRecord()->flush();
+
+    std::vector<signlib::RecordedAnswer> answers = recorded();
+    std::sort(answers.begin(), answers.end(), [](const auto &left, const auto &right) {
+        return left.answer.time < right.answer.time;
+    });
+    EXPECT_EQ(answers,
+              (std::vector<signlib::RecordedAnswer>{{{Danger, "101"}, {m_now, false}, "103"},
+                                                    {{Danger, "103"}, {m_now + 60, true}, "103"}}));
+}
+
+// What the learner does in the quiz view, step by step: "open N" clicks sign N's tile, "click M"
+// the row of meaning M, "reveal" the reveal button, "key K" presses a key, "back" goes back.
+struct FirstAnswerRow
+{
+    std::string name;
+    std::vector<std::string> steps;
+    // Per kept answer: the sign's number, right or not, the key of the line chosen.
+    std::vector<std::tuple<std::string, bool, std::string>> kept;
+};
+
+class FirstJudgedAnswer : public LearningTest, public ::testing::WithParamInterface<FirstAnswerRow>
+{
+protected:
+    void act(const std::string &step)
+    {
+        const std::size_t space = step.find(' ');
+        const std::string verb = step.substr(0, space);
+        const std::string what = space == std::string::npos ? "" : step.substr(space + 1);
+        if (verb == "open")
+            open(dangerPath(what));
+        else if (verb == "click")
+            clickRow(QString::fromUtf8(what));
+        else if (verb == "reveal")
+            QTest::mouseClick(form().ZeigDieAntwortBtn, Qt::LeftButton);
+        else if (verb == "back")
+            back();
+        else if (what == "Return")
+            press(Qt::Key_Return);
+        else if (what == "Down")
+            press(Qt::Key_Down);
+        else if (what == "K")
+            press(Qt::Key_K);
+        else
+            FAIL() << "no such step: " << step;
+    }
+};
+
+TEST_P(FirstJudgedAnswer, IsWhatTheOpeningKeeps)
+{
+    start();
+    for (const std::string &step : GetParam().steps) {
+        SCOPED_TRACE(step);
+        act(step);
+    }
+    m_form.reset();
+    std::vector<signlib::RecordedAnswer> expected;
+    for (const auto &[number, right, key] : GetParam().kept)
+        expected.push_back({{Danger, number}, {m_now, right}, key});
+    EXPECT_EQ(recorded(), expected);
+    // A run that keeps no answer makes no record file.
+    EXPECT_EQ(fs::exists(recordPath()), !expected.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FirstJudgedAnswer,
+    ::testing::Values(
+        FirstAnswerRow{
+            "RightByClick", {"open 102", "click Kreuzung", "back"}, {{"102", true, "102"}}},
+        FirstAnswerRow{"WrongThenRight",
+                       {"open 102", "click Gefahrstelle", "click Kreuzung", "back"},
+                       {{"102", false, "101"}}},
+        FirstAnswerRow{"RevealBeforeAnyLine",
+                       {"open 102", "reveal", "click Kreuzung", "back"},
+                       {{"102", false, ""}}},
+        FirstAnswerRow{"RevealAfterTheRightLine",
+                       {"open 102", "click Kreuzung", "reveal", "back"},
+                       {{"102", true, "102"}}},
+        FirstAnswerRow{
+            "EnterRevealsBeforeAnyLine", {"open 102", "key Return", "back"}, {{"102", false, ""}}},
+        // The first Down gives the list the focus, the second judges its first line.
+        FirstAnswerRow{"ArrowStepsCountTheirFirstLine",
+                       {"open 102", "key Down", "key Down", "key Down", "back"},
+                       {{"102", false, "101"}}},
+        FirstAnswerRow{"LetterJumpsToItsLine",
+                       {"open 101", "key K", "key K", "back"},
+                       {{"101", false, "102"}}},
+        FirstAnswerRow{"LineWithoutTabIsNoAnswer",
+                       {"open 101", "click Ohne Tabulator", "click Kurve", "back"},
+                       {{"101", false, "103"}}},
+        FirstAnswerRow{"EachOpeningOnce",
+                       {"open 101", "click Kurve", "back", "open 101", "click Gefahrstelle",
+                        "click Kurve", "back"},
+                       {{"101", false, "103"}, {"101", true, "101"}}},
+        FirstAnswerRow{"NothingJudged", {"open 101", "back", "open 103", "back"}, {}}),
+    testsupport::rowName<FirstAnswerRow>);
+
+// A record file the program cannot use as it is.
+enum class Fault { DamagedFile, FolderInItsPlace };
+
+struct FaultRow
+{
+    std::string name;
+    Fault fault;
+};
+
+class RecordFault : public LearningTest, public ::testing::WithParamInterface<FaultRow>
+{};
+
+TEST_P(RecordFault, IsSetAsideAndToldOnceAndANewRecordKeepsTheAnswers)
+{
+    if (GetParam().fault == Fault::DamagedFile) {
+        testsupport::writeText(recordPath(), "Lernstand: 101 richtig\r\n");
+    } else {
+        fs::create_directory(recordPath());
+        testsupport::writeText(recordPath() + "/Antworten", "101 richtig\r\n");
+    }
+    MessageBoxes boxes;
+    std::vector<std::string> told;
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (std::string &text : boxes.take())
+            told.push_back(std::move(text));
+        return !told.empty();
+    }));
+    std::vector<std::string> aside;
+    for (const auto &entry : fs::directory_iterator(m_library.base())) {
+        if (entry.path().filename().string().starts_with("Lernstand.sqlite.defekt-"))
+            aside.push_back(entry.path().string());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(told, std::vector<std::string>{"Datei: " + recordPath() +
+                                             "\nist beschädigt oder kein Lernstand. Sie liegt "
+                                             "jetzt unter:\n" +
+                                             aside[0] + "\nEin neuer Lernstand wird begonnen."});
+    if (GetParam().fault == Fault::DamagedFile)
+        EXPECT_EQ(testsupport::readText(aside[0]), "Lernstand: 101 richtig\r\n");
+    else
+        EXPECT_EQ(testsupport::readText(aside[0] + "/Antworten"), "101 richtig\r\n");
+
+    open(dangerPath("101"));
+    clickRow(QStringLiteral("Kurve"));
+    back();
+    start();
+    EXPECT_EQ(recorded(),
+              (std::vector<signlib::RecordedAnswer>{{{Danger, "101"}, {m_now, false}, "103"}}));
+    // A box told by then would have been answered within this.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.take().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RecordFault,
+                         ::testing::Values(FaultRow{"DamagedFile", Fault::DamagedFile},
+                                           FaultRow{"FolderInItsPlace", Fault::FolderInItsPlace}),
+                         testsupport::rowName<FaultRow>);
+
+TEST_F(Learning, InAReadOnlyFolderTheProgramWorksKeepsNothingAndSaysSoOnce)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    // The folder can be removed again however the test ends.
+    struct Writable
+    {
+        std::string folder;
+        ~Writable() { ::chmod(folder.c_str(), 0755); }
+    } writable{m_library.base()};
+    ASSERT_EQ(::chmod(m_library.base().c_str(), 0555), 0);
+    MessageBoxes boxes;
+    start();
+    open(dangerPath("101"));
+    clickRow(QStringLiteral("Kurve"));
+    back();
+    std::vector<std::string> told;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (std::string &text : boxes.take())
+            told.push_back(std::move(text));
+        return !told.empty();
+    }));
+    EXPECT_EQ(told, std::vector<std::string>{"Datei: " + recordPath() +
+                                             "\nkann nicht geschrieben werden.\nIhre "
+                                             "Antworten werden nicht gespeichert."});
+    // The program goes on, and says no more.
+    open(dangerPath("102"));
+    clickRow(QStringLiteral("Kreuzung"));
+    EXPECT_FALSE(form().RichtigImage->isHidden());
+    back();
+    // The failure of the second write, had it been told, would show within this.
+    form().learningRecord()->flush();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.take().empty());
+    m_form.reset();
+    EXPECT_FALSE(fs::exists(recordPath()));
+}
