@@ -346,10 +346,19 @@ TEST_P(LernstandNewRecord, SetsTheOldFileAsideOnlyWhenConfirmed)
                 found.push_back(entry.path().string());
         return found;
     }();
+    // Back in the gallery, the tile of 101, answered wrong, tells it only while its record is
+    // the live one.
+    const auto closeAndReadHint = [&] {
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return m_form->findChild<ProgressWindow *>() == nullptr; }));
+        return m_form->thumbnails().at(0)->toolTip();
+    };
     if (!row.setAside) {
         EXPECT_TRUE(setAside.empty());
         EXPECT_EQ(m_form->learningRecord()->answers().size(), m_answersWritten);
         EXPECT_NE(rows(window->groupTable()), AllNew);
+        EXPECT_TRUE(closeAndReadHint().startsWith(QStringLiteral("Falsch am ")));
         return;
     }
     // The box names the file the old record went to; it holds every answer.
@@ -361,6 +370,7 @@ TEST_P(LernstandNewRecord, SetsTheOldFileAsideOnlyWhenConfirmed)
     EXPECT_TRUE(m_form->learningRecord()->answers().empty());
     EXPECT_EQ(rows(window->groupTable()), AllNew);
     EXPECT_EQ(window->confusionTable()->rowCount(), 0);
+    EXPECT_EQ(closeAndReadHint(), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LernstandNewRecord,
