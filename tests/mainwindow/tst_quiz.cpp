@@ -7,6 +7,7 @@
 #include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
+#include "support/rowname.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -158,6 +159,60 @@ TEST_F(Quiz, LeftOrRightPressOpensTheQuizWithAFreshResultPanel)
         EXPECT_EQ(form().ScrollBox1->position(), position);
     }
 }
+
+struct PictureRoomRow
+{
+    std::string name;
+    QSize picture;
+    QSize shown;
+};
+
+class QuizPictureRoom : public ShownFormTest, public testing::WithParamInterface<PictureRoomRow>
+{
+protected:
+    void SetUp() override
+    {
+        const QSize size = GetParam().picture;
+        m_library.addPicture(0, "101.jpg", size.width(), size.height());
+        m_library.writeCatalogue(0, "101\tGefahrstelle\r\n");
+        m_library.addPicture(1, "1010-69.jpg");
+        m_library.writeCatalogue(1, "1010-69\tNeu\r\n");
+        showForm();
+    }
+};
+
+// The room of a sign reaches from the picture's top to 6 pixels above the prompt, and across the
+// answer panel less 40 pixels: 675 x 124 in a window of the designed size. What fits keeps its
+// own size; a larger picture is scaled down into the room, its proportions kept.
+TEST_P(QuizPictureRoom, ShowsThePictureWithinTheRoomOfASign)
+{
+    const PictureRoomRow &row = GetParam();
+    gallery::ThumbnailControl *tile = tileOf(form(), m_library.picturePath(0, "101.jpg"));
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    ASSERT_FALSE(form().Panel1->isHidden());
+
+    const mainwindow::ImageControl *image = form().Image1;
+    EXPECT_EQ(image->size(), row.shown);
+    EXPECT_EQ(image->picture().size(), row.shown);
+    EXPECT_LE(image->geometry().bottom() + 6, form().Label2->y() - 1);
+    EXPECT_LE(image->width(), form().Panel1->width() - 40);
+    // The picture's black top-left quarter stays where it was: scaled, neither cut nor turned.
+    const QImage shown = image->picture();
+    EXPECT_LT(qGray(shown.pixel(shown.width() / 8, shown.height() / 8)), 40);
+    EXPECT_GT(qGray(shown.pixel(shown.width() * 7 / 8, shown.height() * 7 / 8)), 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, QuizPictureRoom,
+                         testing::Values(PictureRoomRow{"SignOfTheLibrary", {124, 124}, {124, 124}},
+                                         PictureRoomRow{"SmallPicture", {60, 50}, {60, 50}},
+                                         PictureRoomRow{
+                                             "FillsTheRoomExactly", {675, 124}, {675, 124}},
+                                         PictureRoomRow{"Photograph", {2000, 1500}, {165, 124}},
+                                         PictureRoomRow{"OneRowTooHigh", {124, 125}, {123, 124}},
+                                         PictureRoomRow{"Upright", {300, 1000}, {37, 124}},
+                                         PictureRoomRow{"Panorama", {2000, 100}, {675, 33}}),
+                         testsupport::rowName<PictureRoomRow>);
 
 TEST_F(Quiz, MiddlePressChangesNothingOnScreen)
 {
