@@ -161,6 +161,28 @@ INSTANTIATE_TEST_SUITE_P(PixelRatios, TileStoreSecondStart, testing::Values(1.0,
                              return "Ratio" + std::to_string(int(info.param * 10));
                          });
 
+// Tiles of the first format, made before pictures were turned upright as their Exif orientation
+// says, are made anew; the store itself is kept. The format is the key's hundred millions.
+TEST(TileStore, MakesTilesOfTheFirstFormatAnew)
+{
+    const TempDir dir;
+    const std::vector<std::string> files = WritePictures(dir);
+    StartAndBuild(StorePath(dir), files);
+    {
+        storage::Database db(StorePath(dir), storage::Database::OpenMode::Existing);
+        db.exec("UPDATE tiles SET format = 100000000 + format % 100000000");
+    }
+
+    const GalleryStart again = StartAndBuild(StorePath(dir), files);
+    const GalleryStart third = StartAndBuild(StorePath(dir), files);
+
+    EXPECT_EQ(again.sources.store, 0);
+    EXPECT_EQ(again.sources.decoded, int(files.size()));
+    EXPECT_TRUE(SameTiles(again.tiles, files));
+    EXPECT_EQ(third.sources.store, int(files.size()) - 1);
+    EXPECT_FALSE(fs::exists(StorePath(dir) + ".corrupt"));
+}
+
 // A tile of another frame colour is another tile.
 TEST(TileStore, KeepsTilesOfEachLookApart)
 {

@@ -7,6 +7,7 @@
 #include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
+#include "support/jpegfiles.h"
 #include "support/rowname.h"
 
 #include <QAbstractItemView>
@@ -19,6 +20,7 @@
 #include <QTextEdit>
 #include <QUrl>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -213,6 +215,69 @@ INSTANTIATE_TEST_SUITE_P(Rows, QuizPictureRoom,
                                          PictureRoomRow{"Upright", {300, 1000}, {37, 124}},
                                          PictureRoomRow{"Panorama", {2000, 100}, {675, 33}}),
                          testsupport::rowName<PictureRoomRow>);
+
+struct OrientationRow
+{
+    std::string name;
+    int orientation;
+};
+
+class QuizPictureOrientation : public ShownFormTest,
+                               public testing::WithParamInterface<OrientationRow>
+{
+protected:
+    static constexpr int Width = 64;
+    static constexpr int Height = 40;
+
+    void SetUp() override
+    {
+        testsupport::JpegOptions options;
+        options.quality = 95;
+        options.sampling = testsupport::Sampling::Yuv444;
+        options.exifOrientation = GetParam().orientation;
+        testsupport::writeOrientedJpeg(m_library.picturePath(0, "101.jpg"), Width, Height,
+                                       testsupport::quarters(Width, Height), options);
+        m_library.writeCatalogue(0, "101\tGefahrstelle\r\n");
+        m_library.addPicture(1, "1010-69.jpg");
+        m_library.writeCatalogue(1, "1010-69\tNeu\r\n");
+        showForm();
+    }
+};
+
+// A photograph taken with the camera held sideways is shown upright, as its Exif orientation
+// says, each quarter where it belongs.
+TEST_P(QuizPictureOrientation, ShowsThePictureUpright)
+{
+    gallery::ThumbnailControl *tile = tileOf(form(), m_library.picturePath(0, "101.jpg"));
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    ASSERT_FALSE(form().Panel1->isHidden());
+
+    const QImage shown = form().Image1->picture();
+    ASSERT_EQ(shown.size(), QSize(Width, Height));
+    EXPECT_EQ(form().Image1->size(), QSize(Width, Height));
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const QRgb expected = testsupport::QuarterColours[quarter];
+        const QRgb pixel =
+            shown.pixel(Width * (1 + 2 * (quarter % 2)) / 4, Height * (1 + 2 * (quarter / 2)) / 4);
+        EXPECT_LE(std::abs(qRed(pixel) - qRed(expected)) +
+                      std::abs(qGreen(pixel) - qGreen(expected)) +
+                      std::abs(qBlue(pixel) - qBlue(expected)),
+                  60)
+            << "quarter " << quarter << " is " << std::hex << pixel;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, QuizPictureOrientation,
+                         testing::Values(OrientationRow{"AsStored", 1},
+                                         OrientationRow{"MirroredLeftToRight", 2},
+                                         OrientationRow{"TurnedHalfRound", 3},
+                                         OrientationRow{"MirroredTopToBottom", 4},
+                                         OrientationRow{"MirroredAlongTheMainDiagonal", 5},
+                                         OrientationRow{"TurnedClockwise", 6},
+                                         OrientationRow{"MirroredAlongTheOtherDiagonal", 7},
+                                         OrientationRow{"TurnedAnticlockwise", 8}),
+                         testsupport::rowName<OrientationRow>);
 
 TEST_F(Quiz, MiddlePressChangesNothingOnScreen)
 {
