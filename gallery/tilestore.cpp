@@ -171,6 +171,13 @@ void TileStore::open()
 
 void TileStore::close()
 {
+    // The log is emptied even while other copies of the program keep the store open; one that
+    // cannot be is left as it is, whole.
+    if (m_db->writer.isOpen()) {
+        m_db->find.reset();
+        m_db->reader.close();
+        m_db->writer.checkpoint();
+    }
     m_db->find.reset();
     m_db->reader.close();
     m_db->writer.close();
@@ -326,6 +333,9 @@ bool TileStore::writeChanges(std::vector<Changes> &batch)
             dropVanishedInFolders(db, changes.listed, forget);
         }
         trimmed = trimTiles(db, m_limit);
+        // On a full disk these tiles are given up here: committed, they would stay in the log,
+        // which the file could not take.
+        db.reserve(db.integer("PRAGMA page_count") * db.integer("PRAGMA page_size"));
         transaction.commit();
     } catch (const storage::Error &failure) {
         // A full disk, a folder made read-only, another copy holding the store too long: these

@@ -140,6 +140,24 @@ void Database::useWriteAheadLog()
         throw Error{SQLITE_CANTOPEN};
 }
 
+void Database::reserve(std::int64_t bytes)
+{
+    // The file grows by whole pages; without a chunk size the hint is ignored.
+    int chunk = int(integer("PRAGMA page_size"));
+    check(sqlite3_file_control(m_db, "main", SQLITE_FCNTL_CHUNK_SIZE, &chunk));
+    sqlite3_int64 size = bytes;
+    check(sqlite3_file_control(m_db, "main", SQLITE_FCNTL_SIZE_HINT, &size));
+}
+
+bool Database::checkpoint()
+{
+    int logFrames = 0;
+    int copiedFrames = 0;
+    const int code = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                               &logFrames, &copiedFrames);
+    return code == SQLITE_OK && logFrames == 0;
+}
+
 void Database::exec(const char *sql)
 {
     check(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr));

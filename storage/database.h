@@ -47,6 +47,14 @@ public:
     // process is simply not there. Throws when the file cannot have it.
     void useWriteAheadLog();
 
+    // Grows the file to at least bytes now, so that a checkpoint later never has to: on a full
+    // disk the caller learns it while its transaction can still be rolled back, and the log
+    // never holds pages that the file cannot take.
+    void reserve(std::int64_t bytes);
+    // Copies the log into the file and empties it; false when it could not, the log then stays
+    // as it is (another connection reading it, or the file unable to take it).
+    bool checkpoint();
+
     void exec(const char *sql);
     // For what may fail without harm; false when it did.
     bool tryExec(const char *sql);

@@ -507,6 +507,40 @@ INSTANTIATE_TEST_SUITE_P(
                   false}),
     [](const testing::TestParamInfo<FaultCase> &info) { return info.param.name; });
 
+// A store that cannot grow, on a disk that is full, leaves no log of its writes behind when the
+// program ends, nor a store that the next start cannot use.
+TEST(TileStore, LeavesNoWriteAheadLogOnAFullDisk)
+{
+    const TempDir dir;
+    const std::vector<std::string> files = WritePictures(dir);
+    const std::string store = StorePath(dir);
+    // All but one picture: the log of the next start is smaller than the store.
+    std::vector<std::string> firstFiles = files;
+    firstFiles.erase(firstFiles.begin() + 5);
+    StartAndBuild(store, firstFiles);
+    const auto before = std::uint64_t(fs::file_size(store));
+
+    // The log may take what the store file had, the store no more than it has.
+    rlimit saved = {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit full = saved;
+    full.rlim_cur = before;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    const GalleryStart run = StartAndBuild(store, files);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_TRUE(SameTiles(run.tiles, files));
+    std::error_code error;
+    const std::uintmax_t log = fs::file_size(store + "-wal", error);
+    EXPECT_TRUE(error || log == 0)
+        << log << " bytes of log, store " << before << " -> " << fs::file_size(store);
+    EXPECT_EQ(IntegrityCheck(store), "ok");
+    const GalleryStart next = StartAndBuild(store, files);
+    EXPECT_TRUE(SameTiles(next.tiles, files));
+}
+
 // A corrupt store is set aside, so that it can be looked at, and made anew.
 TEST(TileStore, SetsACorruptStoreAside)
 {
