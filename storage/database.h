@@ -17,6 +17,8 @@ struct Error
 
     // The file is damaged or is no database: set it aside and start anew.
     bool isCorrupt() const;
+    // Another connection held a lock longer than the busy timeout.
+    bool isBusy() const;
 };
 
 // One connection to an SQLite database file, closed with the object. Only one thread at a time

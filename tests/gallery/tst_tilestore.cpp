@@ -541,6 +541,50 @@ TEST(TileStore, LeavesNoWriteAheadLogOnAFullDisk)
     EXPECT_TRUE(SameTiles(next.tiles, files));
 }
 
+// A store that another program holds locked, even against readers, is done without: the build
+// shows every tile, decoded. Once the lock is gone the store is opened at the next write, and
+// the start after finds its tiles there.
+TEST(TileStore, IsUsedOnceAnotherProgramsLockIsGone)
+{
+    const TempDir dir;
+    const std::vector<std::string> files = WritePictures(dir);
+    const std::string store = StorePath(dir);
+    StartAndBuild(store, {files.front()});
+    std::shared_ptr<gallery::TileStore> shared;
+    const auto build = [&files, &shared] {
+        GalleryStart run;
+        gallery::ThumbnailCache cache;
+        cache.setStore(shared);
+        run.tiles.resize(files.size());
+        cache.makeTiles(files, {Tile, FrameColor}, [&run](int index, const QImage &tile) {
+            run.tiles[std::size_t(index)] = tile;
+        });
+        run.sources = cache.lastSources();
+        return run;
+    };
+    {
+        storage::Database holder(store, storage::Database::OpenMode::Existing);
+        holder.exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN IMMEDIATE; DELETE FROM tiles WHERE 0");
+        shared = std::make_shared<gallery::TileStore>(store);
+
+        const GalleryStart locked = build();
+        shared->flush();
+
+        EXPECT_TRUE(SameTiles(locked.tiles, files));
+        EXPECT_EQ(locked.sources.store, 0);
+        holder.exec("COMMIT");
+    }
+    const GalleryStart free = build();
+    shared->flush();
+    const GalleryStart after = build();
+
+    EXPECT_TRUE(SameTiles(free.tiles, files));
+    EXPECT_TRUE(shared->isAvailable());
+    EXPECT_EQ(after.sources.store, int(files.size()) - 1);
+    EXPECT_TRUE(SameTiles(after.tiles, files));
+    EXPECT_EQ(IntegrityCheck(store), "ok");
+}
+
 // A corrupt store is set aside, so that it can be looked at, and made anew.
 TEST(TileStore, SetsACorruptStoreAside)
 {
