@@ -154,6 +154,14 @@ void TileStore::open()
     m_lockedAtOpening = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
+            // A file that is not ours is looked at read-only first: a connection that may write
+            // would replay a log left beside it into it when it closes.
+            std::error_code error;
+            if (fs::is_regular_file(fs::symlink_status(m_path, error))) {
+                storage::Database look(m_path, storage::Database::OpenMode::ReadOnly);
+                look.setBusyTimeout(OpeningBusyMs);
+                checkTiles(look);
+            }
             m_db->writer = storage::Database(m_path, storage::Database::OpenMode::Create);
             m_db->writer.setBusyTimeout(OpeningBusyMs);
             // Before anything else: a file that is not ours is never changed.

@@ -68,6 +68,11 @@ void layOutTiles(storage::Database &db)
     storage::claim(db, TileLayout);
 }
 
+void checkTiles(storage::Database &db)
+{
+    storage::checkClaimable(db, TileLayout);
+}
+
 void bindTileKey(storage::Statement &statement, const std::string &path, const TileLook &look)
 {
     // A file name is the file system's bytes, not necessarily text.

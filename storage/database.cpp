@@ -76,6 +76,12 @@ void claim(Database &db, const Layout &layout)
     transaction.commit();
 }
 
+void checkClaimable(Database &db, const Layout &layout)
+{
+    if (contentsOf(db, layout) == Contents::Foreign)
+        throw Error{SQLITE_NOTADB};
+}
+
 void checkIntegrity(Database &db)
 {
     Statement check(db, "PRAGMA quick_check");

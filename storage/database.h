@@ -87,6 +87,11 @@ struct Layout
 // so that the caller sets it aside.
 void claim(Database &db, const Layout &layout);
 
+// Throws Error{SQLITE_NOTADB} for a file that claim would refuse, and changes nothing: meant for a
+// read-only connection, which neither replays a log left beside another program's file into it
+// nor writes anything else there.
+void checkClaimable(Database &db, const Layout &layout);
+
 // Reads every page of the file and throws a corrupt Error where one is damaged. It costs a read
 // of the whole file: for small databases whose damage would otherwise show only later.
 void checkIntegrity(Database &db);

@@ -643,6 +643,34 @@ void WriteOtherLayoutOfOurVersion(const std::string &path)
 
 // A link at the store's path is never followed: the file it leads to stays as it was, without a
 // journal beside it, whatever the program does with its gallery.
+// Another program's database left with a log beside it, as a crash leaves it, is set aside as it
+// is: its log is not replayed into it.
+TEST(TileStore, SetsAForeignFileAsideWithoutReplayingItsLog)
+{
+    const TempDir dir;
+    const std::string store = StorePath(dir);
+    fs::create_directories(fs::path(store).parent_path());
+    const std::string other = dir.filePath("other.sqlite");
+    {
+        storage::Database db(other, storage::Database::OpenMode::Create);
+        db.exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('kept')");
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        db.exec("INSERT INTO notes VALUES ('only in the log')");
+        // Copied while the log is not checkpointed: the state a crash leaves behind.
+        fs::copy_file(other, store);
+        fs::copy_file(other + "-wal", store + "-wal");
+    }
+    const std::string before = testsupport::readText(store);
+
+    gallery::TileStore opened(store);
+
+    EXPECT_TRUE(opened.isAvailable());
+    EXPECT_EQ(opened.tileCount(), 0);
+    EXPECT_EQ(testsupport::readText(store + ".corrupt"), before);
+    EXPECT_TRUE(fs::exists(store + ".corrupt-wal"));
+}
+
 TEST(TileStore, ALinkAtItsPathIsNotFollowed)
 {
     const TempDir dir;
