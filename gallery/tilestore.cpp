@@ -194,6 +194,8 @@ void TileStore::close()
     if (m_db->writer.isOpen()) {
         m_db->find.reset();
         m_db->reader.close();
+        // The end of the program waits for no other copy's lock.
+        m_db->writer.setBusyTimeout(0);
         m_db->writer.checkpoint();
     }
     m_db->find.reset();
