@@ -21,9 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A lookup holds up a gallery build and gives up soon; a write runs off the window's thread
-// and may wait for another copy of the program to finish its own.
+// A lookup holds up a gallery build and gives up soon, and so does the opening, which the first
+// build waits for; a write runs off the window's thread and may wait for another copy of the
+// program to finish its own.
 constexpr int ReaderBusyMs = 250;
+constexpr int OpeningBusyMs = 250;
 constexpr int WriterBusyMs = 3000;
 
 // A file that cannot be read, or is no store of ours, is kept beside the new one for a look, one
@@ -115,6 +117,11 @@ void TileStore::run()
         m_writing = true;
         lock.unlock();
         try {
+            // A store another program held locked at the opening is opened once it is free.
+            if (m_lockedAtOpening && !batch.empty()) {
+                const std::lock_guard read(m_readMutex);
+                open();
+            }
             if (broken)
                 recover();
             // A store found corrupt while writing is made anew and written again.
@@ -144,10 +151,19 @@ void TileStore::open()
     const std::string folder = fs::path(m_path).parent_path();
     if (folder.empty() || !makeOwnFolder(folder))
         return;
+    m_lockedAtOpening = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
+            // A file that is not ours is looked at read-only first: a connection that may write
+            // would replay a log left beside it into it when it closes.
+            std::error_code error;
+            if (fs::is_regular_file(fs::symlink_status(m_path, error))) {
+                storage::Database look(m_path, storage::Database::OpenMode::ReadOnly);
+                look.setBusyTimeout(OpeningBusyMs);
+                checkTiles(look);
+            }
             m_db->writer = storage::Database(m_path, storage::Database::OpenMode::Create);
-            m_db->writer.setBusyTimeout(WriterBusyMs);
+            m_db->writer.setBusyTimeout(OpeningBusyMs);
             // Before anything else: a file that is not ours is never changed.
             layOutTiles(m_db->writer);
             m_db->writer.useWriteAheadLog();
@@ -159,9 +175,11 @@ void TileStore::open()
                 m_db->reader, "SELECT device, inode, size, modified, changed, pixels FROM tiles "
                               "WHERE path = ?1 AND tile_size = ?2 AND ratio = ?3 AND frame = ?4 "
                               "AND format = ?5");
+            m_db->writer.setBusyTimeout(WriterBusyMs);
             return;
         } catch (const storage::Error &failure) {
             close();
+            m_lockedAtOpening = failure.isBusy();
             if (!failure.isCorrupt() || attempt > 0)
                 return;
             setAside(m_path);
@@ -171,6 +189,15 @@ void TileStore::open()
 
 void TileStore::close()
 {
+    // The log is emptied even while other copies of the program keep the store open; one that
+    // cannot be is left as it is, whole.
+    if (m_db->writer.isOpen()) {
+        m_db->find.reset();
+        m_db->reader.close();
+        // The end of the program waits for no other copy's lock.
+        m_db->writer.setBusyTimeout(0);
+        m_db->writer.checkpoint();
+    }
     m_db->find.reset();
     m_db->reader.close();
     m_db->writer.close();
@@ -326,6 +353,9 @@ bool TileStore::writeChanges(std::vector<Changes> &batch)
             dropVanishedInFolders(db, changes.listed, forget);
         }
         trimmed = trimTiles(db, m_limit);
+        // On a full disk these tiles are given up here: committed, they would stay in the log,
+        // which the file could not take.
+        db.reserve(db.integer("PRAGMA page_count") * db.integer("PRAGMA page_size"));
         transaction.commit();
     } catch (const storage::Error &failure) {
         // A full disk, a folder made read-only, another copy holding the store too long: these

@@ -28,7 +28,8 @@ namespace gallery {
 // transaction; changes are queued and written in one transaction each by a thread of the
 // store's own. Beyond its size limit the tiles used longest ago go first.
 // Nothing that goes wrong here stops the program or shows anything: a store that cannot be
-// opened or written is done without, a corrupt one is set aside and made anew. Other copies of
+// opened or written is done without, a corrupt one is set aside and made anew, and one that
+// another program holds locked is done without until it is free. Other copies of
 // the program may use the same store at the same time.
 // The store's folder is the user's alone (mode 0700; one of another user is not used), a link at
 // its path is not followed, and a file there that is not the program's store is set aside and
@@ -107,6 +108,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_opened = false;
+    // The store's thread alone: another program held the store locked when it was opened.
+    bool m_lockedAtOpening = false;
     bool m_broken = false;
     bool m_writing = false;
     bool m_stop = false;

@@ -16,8 +16,8 @@ namespace {
 
 // Raised whenever the tiles would come out differently for the same file: another sampling,
 // frame or colour conversion. The decoder's version is part of the key too, as a libjpeg-turbo
-// release may change pixels.
-constexpr std::int64_t TileFormat = 1;
+// release may change pixels. 2: pictures turned upright as their Exif orientation says.
+constexpr std::int64_t TileFormat = 2;
 constexpr std::int64_t FormatKey = TileFormat * 100'000'000 + LIBJPEG_TURBO_VERSION_NUMBER;
 
 // Marks a file as this program's tile store ("Tile").
@@ -66,6 +66,11 @@ std::int64_t usedBytes(storage::Database &db)
 void layOutTiles(storage::Database &db)
 {
     storage::claim(db, TileLayout);
+}
+
+void checkTiles(storage::Database &db)
+{
+    storage::checkClaimable(db, TileLayout);
 }
 
 void bindTileKey(storage::Statement &statement, const std::string &path, const TileLook &look)

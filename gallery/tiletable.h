@@ -16,6 +16,8 @@ namespace gallery {
 // Lays out and marks a new store, or checks that the file is one (storage::claim): a file that
 // is not throws a corrupt error and is never changed.
 void layOutTiles(storage::Database &db);
+// Throws a corrupt error for a file that layOutTiles would refuse; for a read-only connection.
+void checkTiles(storage::Database &db);
 
 // Binds path, tile size, ratio, frame and format as parameters 1 to 5.
 void bindTileKey(storage::Statement &statement, const std::string &path, const TileLook &look);

@@ -17,6 +17,20 @@
 
 namespace mainwindow {
 
+namespace {
+
+// A sign keeps its own size; a larger picture, a photograph, is scaled down into the room the
+// layout gives a sign, so that it never covers the prompt and the answer list below.
+QImage fittedPicture(const QImage &picture, QSize room)
+{
+    if (picture.isNull() || room.isEmpty() ||
+        (picture.width() <= room.width() && picture.height() <= room.height()))
+        return picture;
+    return picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
 void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseButton button)
 {
     const std::size_t index = std::size_t(sender->tag());
@@ -56,7 +70,18 @@ void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseB
         ZeigDieAntwortBtn->show();
         FalschImage->hide();
         RichtigImage->hide();
-        Image1->setPicture(sign);
+        // From the picture's top to just above the prompt, and the panel's width less its
+        // margins.
+        const QSize room(Panel1->width() - 40, Label2->y() - 6 - Image1->y());
+        const QImage fitted = fittedPicture(sign, room);
+        Image1->setPicture(fitted);
+        // A photograph has the pixels for a sharper picture on a screen of a higher density.
+        const qreal ratio = devicePixelRatioF();
+        if (ratio > 1.0 && fitted.size() != sign.size()) {
+            QImage sharp = fittedPicture(sign, room * ratio);
+            sharp.setDevicePixelRatio(ratio);
+            Image1->setHighDpiPicture(sharp);
+        }
     }
     if (!result.missingMessage.empty()) {
         fatalEnd(result.missingMessage);

@@ -1,6 +1,7 @@
 #include "picture/picture.h"
 
 #include "picture/jpegdecoding.h"
+#include "picture/orientation.h"
 #include "picture/picturefile.h"
 
 #include <cstddef>
@@ -34,6 +35,7 @@ public:
                 jpeg_create_decompress(info);
                 limitDecoder(*info, *progress);
                 jpeg_mem_src(info, data, length);
+                keepExifData(*info);
                 jpeg_read_header(info, TRUE);
             },
             JERR_BAD_STATE);
@@ -52,6 +54,7 @@ public:
     int Width() const { return static_cast<int>(m_info.image_width); }
     int Height() const { return static_cast<int>(m_info.image_height); }
     int nextRow() const { return static_cast<int>(m_info.output_scanline); }
+    int orientation() const { return exifOrientation(m_info); }
 
     // Starts decoding at full size with libjpeg's default quality settings, which define the
     // exact pixels.
@@ -111,17 +114,18 @@ private:
 void Picture::LoadFromFile(const std::string &fileName)
 {
     std::string data = readPictureFile(fileName);
-    int width = 0;
-    int height = 0;
+    QSize size(0, 0);
+    int orientation = 1;
     // An empty file holds no picture but is no error either.
     if (!data.empty()) {
         const JpegReader reader(reinterpret_cast<const unsigned char *>(data.data()), data.size());
-        width = reader.Width();
-        height = reader.Height();
+        orientation = reader.orientation();
+        size = orientedSize({reader.Width(), reader.Height()}, orientation);
     }
     m_data = std::move(data);
-    m_width = width;
-    m_height = height;
+    m_width = size.width();
+    m_height = size.height();
+    m_orientation = orientation;
 }
 
 QImage Picture::Decode() const
@@ -137,6 +141,11 @@ QImage Picture::Decode() const
         throw jpegError(JERR_OUT_OF_MEMORY);
     while (reader.nextRow() < reader.Height())
         reader.readRow(image.scanLine(reader.nextRow()));
+    if (m_orientation == 1)
+        return image;
+    image = oriented(image, m_orientation);
+    if (image.isNull())
+        throw jpegError(JERR_OUT_OF_MEMORY);
     return image;
 }
 

@@ -17,10 +17,12 @@ public:
     void LoadFromFile(const std::string &fileName);
 
     bool IsEmpty() const { return m_width == 0 || m_height == 0; }
+    // The picture's size upright: turned as its Exif orientation says, as Decode gives it.
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
-    // The whole picture at full size in 24-bit colour (QImage::Format_RGB888).
+    // The whole picture at full size in 24-bit colour (QImage::Format_RGB888), turned and
+    // mirrored upright as its Exif orientation says.
     // Throws "JPEG-Fehler #<code>" when the pixel data cannot be decoded, or when the
     // picture is larger than MaxDecodedPixels. An empty picture gives a null image.
     QImage Decode() const;
@@ -32,6 +34,7 @@ private:
     std::string m_data;
     int m_width = 0;
     int m_height = 0;
+    int m_orientation = 1;
 };
 
 } // namespace picture

@@ -3,6 +3,7 @@
 #include "picture/filesource.h"
 #include "picture/flatblocks.h"
 #include "picture/jpegdecoding.h"
+#include "picture/orientation.h"
 #include "picture/picture.h"
 #include "picture/picturefile.h"
 #include "picture/rowsampling.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -225,7 +227,12 @@ bool PictureSampler::sampleInto(const std::string &fileName, const Placement &pl
 
     readFromFile(decoder.source, file.descriptor());
     int code = runJpegGuarded(
-        decoder.errors, [info] { jpeg_read_header(info, TRUE); }, JERR_BAD_STATE);
+        decoder.errors,
+        [info] {
+            keepExifData(*info);
+            jpeg_read_header(info, TRUE);
+        },
+        JERR_BAD_STATE);
     if (code == 0 && (info->image_width == 0 || info->image_height == 0))
         code = JERR_EMPTY_IMAGE;
     if (code != 0)
@@ -237,16 +244,28 @@ bool PictureSampler::sampleInto(const std::string &fileName, const Placement &pl
     if (info->arith_code && static_cast<long long>(pictureSize.width()) * pictureSize.height() >
                                 Picture::MaxDecodedPixels)
         throw jpegError(JERR_IMAGE_TOO_BIG);
-    const QRect rect = place(pictureSize);
+    const int orientation = exifOrientation(*info);
+    const QRect rect = place(orientedSize(pictureSize, orientation));
     const bool fits = rect.isEmpty() || target.rect().contains(rect);
     if (target.format() != QImage::Format_RGB32 || !fits)
         throw std::invalid_argument("sampling outside the target");
+    // A picture to be turned upright is sampled as stored into a picture of its own first.
+    QImage storedSample;
+    QImage *sampled = &target;
+    QRect sampledRect = rect;
+    if (orientation != 1 && !rect.isEmpty()) {
+        storedSample = QImage(orientedSize(rect.size(), orientation), QImage::Format_RGB32);
+        if (storedSample.isNull())
+            throw jpegError(JERR_OUT_OF_MEMORY);
+        sampled = &storedSample;
+        sampledRect = storedSample.rect();
+    }
 
     const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
     // libjpeg has no CMYK to RGB conversion; it hands out CMYK and we convert.
     info->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    const int sampledWidth = rect.isEmpty() ? 0 : rect.width();
-    const int sampledHeight = rect.isEmpty() ? 0 : rect.height();
+    const int sampledWidth = sampledRect.isEmpty() ? 0 : sampledRect.width();
+    const int sampledHeight = sampledRect.isEmpty() ? 0 : sampledRect.height();
     decoder.row.resize(std::size_t(pictureSize.width()) * (cmyk ? 4 : 3));
     decoder.columns.resize(std::size_t(sampledWidth));
     for (int x = 0; x < sampledWidth; ++x)
@@ -274,10 +293,10 @@ bool PictureSampler::sampleInto(const std::string &fileName, const Placement &pl
     job.columns = decoder.columns.data();
     job.sampledWidth = sampledWidth;
     job.sampledHeight = sampledHeight;
-    job.targetStride = target.bytesPerLine();
-    job.firstTargetRow = sampledHeight > 0
-                             ? target.scanLine(rect.top()) + std::size_t(rect.left()) * sizeof(QRgb)
-                             : nullptr;
+    job.targetStride = sampled->bytesPerLine();
+    job.firstTargetRow = sampledHeight > 0 ? sampled->scanLine(sampledRect.top()) +
+                                                 std::size_t(sampledRect.left()) * sizeof(QRgb)
+                                           : nullptr;
     job.cmyk = cmyk;
     job.cmykInverted = info->saw_Adobe_marker;
     // Decoding starts even when no row is sampled, so that undecodable data fail the same way.
@@ -285,6 +304,15 @@ bool PictureSampler::sampleInto(const std::string &fileName, const Placement &pl
         decoder.errors, [&job] { sampleRows(job); }, JERR_BAD_STATE);
     if (code != 0)
         throw jpegError(code);
+    if (!storedSample.isNull()) {
+        const QImage upright = oriented(storedSample, orientation);
+        if (upright.isNull())
+            throw jpegError(JERR_OUT_OF_MEMORY);
+        const auto rowBytes = std::size_t(rect.width()) * sizeof(QRgb);
+        for (int y = 0; y < rect.height(); ++y)
+            std::memcpy(target.scanLine(rect.top() + y) + std::size_t(rect.left()) * sizeof(QRgb),
+                        upright.constScanLine(y), rowBytes);
+    }
     return true;
 }
 

@@ -36,10 +36,11 @@ public:
 
     // Samples fileName into target (QImage::Format_RGB32, left as it is outside the placed
     // rectangle); source pixel ((2 * x + 1) * width) / (2 * sampledWidth) for target column x,
-    // the same for rows. Returns false when the file holds no picture (an empty file). Throws
-    // the errors of Picture::LoadFromFile and Picture::Decode; only arithmetic-coded pictures,
-    // whose every row must be decoded, can be too large.
-    // The stamp of the file read is stored in stamp once the file is open.
+    // the same for rows. A picture with an Exif orientation is placed by its upright size,
+    // sampled so as stored and then turned upright. Returns false when the file holds no picture
+    // (an empty file). Throws the errors of Picture::LoadFromFile and Picture::Decode; only
+    // arithmetic-coded pictures, whose every row must be decoded, can be too large. The stamp of
+    // the file read is stored in stamp once the file is open.
     bool sampleInto(const std::string &fileName, const Placement &place, QImage &target,
                     std::optional<signlib::FileStamp> *stamp = nullptr);
 

@@ -76,6 +76,12 @@ void claim(Database &db, const Layout &layout)
     transaction.commit();
 }
 
+void checkClaimable(Database &db, const Layout &layout)
+{
+    if (contentsOf(db, layout) == Contents::Foreign)
+        throw Error{SQLITE_NOTADB};
+}
+
 void checkIntegrity(Database &db)
 {
     Statement check(db, "PRAGMA quick_check");
@@ -87,6 +93,12 @@ bool Error::isCorrupt() const
 {
     const int primary = code & 0xFF;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool Error::isBusy() const
+{
+    const int primary = code & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 Database::Database(const std::string &path, OpenMode mode)
@@ -138,6 +150,24 @@ void Database::useWriteAheadLog()
     Statement journal(*this, "PRAGMA journal_mode = WAL");
     if (!journal.step() || journal.text(0) != "wal")
         throw Error{SQLITE_CANTOPEN};
+}
+
+void Database::reserve(std::int64_t bytes)
+{
+    // The file grows by whole pages; without a chunk size the hint is ignored.
+    int chunk = int(integer("PRAGMA page_size"));
+    check(sqlite3_file_control(m_db, "main", SQLITE_FCNTL_CHUNK_SIZE, &chunk));
+    sqlite3_int64 size = bytes;
+    check(sqlite3_file_control(m_db, "main", SQLITE_FCNTL_SIZE_HINT, &size));
+}
+
+bool Database::checkpoint()
+{
+    int logFrames = 0;
+    int copiedFrames = 0;
+    const int code = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                               &logFrames, &copiedFrames);
+    return code == SQLITE_OK && logFrames == 0;
 }
 
 void Database::exec(const char *sql)

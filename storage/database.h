@@ -17,6 +17,8 @@ struct Error
 
     // The file is damaged or is no database: set it aside and start anew.
     bool isCorrupt() const;
+    // Another connection held a lock longer than the busy timeout.
+    bool isBusy() const;
 };
 
 // One connection to an SQLite database file, closed with the object. Only one thread at a time
@@ -47,6 +49,14 @@ public:
     // process is simply not there. Throws when the file cannot have it.
     void useWriteAheadLog();
 
+    // Grows the file to at least bytes now, so that a checkpoint later never has to: on a full
+    // disk the caller learns it while its transaction can still be rolled back, and the log
+    // never holds pages that the file cannot take.
+    void reserve(std::int64_t bytes);
+    // Copies the log into the file and empties it; false when it could not, the log then stays
+    // as it is (another connection reading it, or the file unable to take it).
+    bool checkpoint();
+
     void exec(const char *sql);
     // For what may fail without harm; false when it did.
     bool tryExec(const char *sql);
@@ -76,6 +86,11 @@ struct Layout
 // Any other file, another program's above all, is left as it is and Error{SQLITE_NOTADB} thrown,
 // so that the caller sets it aside.
 void claim(Database &db, const Layout &layout);
+
+// Throws Error{SQLITE_NOTADB} for a file that claim would refuse, and changes nothing: meant for a
+// read-only connection, which neither replays a log left beside another program's file into it
+// nor writes anything else there.
+void checkClaimable(Database &db, const Layout &layout);
 
 // Reads every page of the file and throws a corrupt Error where one is damaged. It costs a read
 // of the whole file: for small databases whose damage would otherwise show only later.

@@ -319,6 +319,70 @@ TEST(PictureTileFrame, MixesWithPicturePixels)
 }
 
 // Enlarging repeats source pixels and invents no colour between them.
+// --- Exif orientation --------------------------------------------------------------------------
+
+struct OrientationRow
+{
+    std::string name;
+    int orientation;
+    bool littleEndian;
+};
+
+class PictureTileOrientation : public testing::TestWithParam<OrientationRow>
+{};
+
+// A picture stored turned or mirrored, as a camera held sideways stores it, is shown upright in
+// its tile: placed by its upright size, each quarter where it belongs.
+TEST_P(PictureTileOrientation, ShowsThePictureUpright)
+{
+    const OrientationRow &row = GetParam();
+    const TempDir dir;
+    const std::string path = dir.filePath("photo.jpg");
+    const int width = 64;
+    const int height = 40;
+    testsupport::JpegOptions options;
+    options.quality = 95;
+    options.sampling = Sampling::Yuv444;
+    options.exifOrientation = row.orientation;
+    options.exifLittleEndian = row.littleEndian;
+    testsupport::writeOrientedJpeg(path, width, height, testsupport::quarters(width, height),
+                                   options);
+
+    picture::PictureSampler sampler;
+    const QImage tile = Draw(path, sampler);
+    ASSERT_EQ(tile.size(), QSize(Tile, Tile));
+    const QSize scaled = gallery::scaledTileSize(width, height, Tile);
+    const QPoint topLeft((Tile - scaled.width()) / 2, (Tile - scaled.height()) / 2);
+    ASSERT_GT(topLeft.y(), 4);
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const QPoint centre = topLeft + QPoint(scaled.width() * (1 + 2 * (quarter % 2)) / 4,
+                                               scaled.height() * (1 + 2 * (quarter / 2)) / 4);
+        const QRgb expected = testsupport::QuarterColours[quarter];
+        const QRgb shown = tile.pixel(centre);
+        EXPECT_LE(std::abs(qRed(shown) - qRed(expected)) +
+                      std::abs(qGreen(shown) - qGreen(expected)) +
+                      std::abs(qBlue(shown) - qBlue(expected)),
+                  60)
+            << "quarter " << quarter << " is " << std::hex << shown;
+    }
+    // Above and below the picture the tile is white: it lies wider than high.
+    EXPECT_EQ(tile.pixel(Tile / 2, topLeft.y() / 2), White);
+    EXPECT_EQ(tile.pixel(Tile / 2, Tile - 1 - topLeft.y() / 2), White);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, PictureTileOrientation,
+                         testing::Values(OrientationRow{"AsStored", 1, false},
+                                         OrientationRow{"MirroredLeftToRight", 2, true},
+                                         OrientationRow{"TurnedHalfRound", 3, false},
+                                         OrientationRow{"MirroredTopToBottom", 4, true},
+                                         OrientationRow{"MirroredAlongTheMainDiagonal", 5, false},
+                                         OrientationRow{"TurnedClockwise", 6, true},
+                                         OrientationRow{"MirroredAlongTheOtherDiagonal", 7, false},
+                                         OrientationRow{"TurnedAnticlockwise", 8, true}),
+                         [](const testing::TestParamInfo<OrientationRow> &info) {
+                             return info.param.name;
+                         });
+
 TEST(PictureTileEnlarged, ShowsPixelBlocksWithoutSmoothing)
 {
     const TempDir dir;

@@ -161,6 +161,28 @@ INSTANTIATE_TEST_SUITE_P(PixelRatios, TileStoreSecondStart, testing::Values(1.0,
                              return "Ratio" + std::to_string(int(info.param * 10));
                          });
 
+// Tiles of the first format, made before pictures were turned upright as their Exif orientation
+// says, are made anew; the store itself is kept. The format is the key's hundred millions.
+TEST(TileStore, MakesTilesOfTheFirstFormatAnew)
+{
+    const TempDir dir;
+    const std::vector<std::string> files = WritePictures(dir);
+    StartAndBuild(StorePath(dir), files);
+    {
+        storage::Database db(StorePath(dir), storage::Database::OpenMode::Existing);
+        db.exec("UPDATE tiles SET format = 100000000 + format % 100000000");
+    }
+
+    const GalleryStart again = StartAndBuild(StorePath(dir), files);
+    const GalleryStart third = StartAndBuild(StorePath(dir), files);
+
+    EXPECT_EQ(again.sources.store, 0);
+    EXPECT_EQ(again.sources.decoded, int(files.size()));
+    EXPECT_TRUE(SameTiles(again.tiles, files));
+    EXPECT_EQ(third.sources.store, int(files.size()) - 1);
+    EXPECT_FALSE(fs::exists(StorePath(dir) + ".corrupt"));
+}
+
 // A tile of another frame colour is another tile.
 TEST(TileStore, KeepsTilesOfEachLookApart)
 {
@@ -485,6 +507,84 @@ INSTANTIATE_TEST_SUITE_P(
                   false}),
     [](const testing::TestParamInfo<FaultCase> &info) { return info.param.name; });
 
+// A store that cannot grow, on a disk that is full, leaves no log of its writes behind when the
+// program ends, nor a store that the next start cannot use.
+TEST(TileStore, LeavesNoWriteAheadLogOnAFullDisk)
+{
+    const TempDir dir;
+    const std::vector<std::string> files = WritePictures(dir);
+    const std::string store = StorePath(dir);
+    // All but one picture: the log of the next start is smaller than the store.
+    std::vector<std::string> firstFiles = files;
+    firstFiles.erase(firstFiles.begin() + 5);
+    StartAndBuild(store, firstFiles);
+    const auto before = std::uint64_t(fs::file_size(store));
+
+    // The log may take what the store file had, the store no more than it has.
+    rlimit saved = {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit full = saved;
+    full.rlim_cur = before;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    const GalleryStart run = StartAndBuild(store, files);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_TRUE(SameTiles(run.tiles, files));
+    std::error_code error;
+    const std::uintmax_t log = fs::file_size(store + "-wal", error);
+    EXPECT_TRUE(error || log == 0)
+        << log << " bytes of log, store " << before << " -> " << fs::file_size(store);
+    EXPECT_EQ(IntegrityCheck(store), "ok");
+    const GalleryStart next = StartAndBuild(store, files);
+    EXPECT_TRUE(SameTiles(next.tiles, files));
+}
+
+// A store that another program holds locked, even against readers, is done without: the build
+// shows every tile, decoded. Once the lock is gone the store is opened at the next write, and
+// the start after finds its tiles there.
+TEST(TileStore, IsUsedOnceAnotherProgramsLockIsGone)
+{
+    const TempDir dir;
+    const std::vector<std::string> files = WritePictures(dir);
+    const std::string store = StorePath(dir);
+    StartAndBuild(store, {files.front()});
+    std::shared_ptr<gallery::TileStore> shared;
+    const auto build = [&files, &shared] {
+        GalleryStart run;
+        gallery::ThumbnailCache cache;
+        cache.setStore(shared);
+        run.tiles.resize(files.size());
+        cache.makeTiles(files, {Tile, FrameColor}, [&run](int index, const QImage &tile) {
+            run.tiles[std::size_t(index)] = tile;
+        });
+        run.sources = cache.lastSources();
+        return run;
+    };
+    {
+        storage::Database holder(store, storage::Database::OpenMode::Existing);
+        holder.exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN IMMEDIATE; DELETE FROM tiles WHERE 0");
+        shared = std::make_shared<gallery::TileStore>(store);
+
+        const GalleryStart locked = build();
+        shared->flush();
+
+        EXPECT_TRUE(SameTiles(locked.tiles, files));
+        EXPECT_EQ(locked.sources.store, 0);
+        holder.exec("COMMIT");
+    }
+    const GalleryStart free = build();
+    shared->flush();
+    const GalleryStart after = build();
+
+    EXPECT_TRUE(SameTiles(free.tiles, files));
+    EXPECT_TRUE(shared->isAvailable());
+    EXPECT_EQ(after.sources.store, int(files.size()) - 1);
+    EXPECT_TRUE(SameTiles(after.tiles, files));
+    EXPECT_EQ(IntegrityCheck(store), "ok");
+}
+
 // A corrupt store is set aside, so that it can be looked at, and made anew.
 TEST(TileStore, SetsACorruptStoreAside)
 {
@@ -543,6 +643,34 @@ void WriteOtherLayoutOfOurVersion(const std::string &path)
 
 // A link at the store's path is never followed: the file it leads to stays as it was, without a
 // journal beside it, whatever the program does with its gallery.
+// Another program's database left with a log beside it, as a crash leaves it, is set aside as it
+// is: its log is not replayed into it.
+TEST(TileStore, SetsAForeignFileAsideWithoutReplayingItsLog)
+{
+    const TempDir dir;
+    const std::string store = StorePath(dir);
+    fs::create_directories(fs::path(store).parent_path());
+    const std::string other = dir.filePath("other.sqlite");
+    {
+        storage::Database db(other, storage::Database::OpenMode::Create);
+        db.exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('kept')");
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        db.exec("INSERT INTO notes VALUES ('only in the log')");
+        // Copied while the log is not checkpointed: the state a crash leaves behind.
+        fs::copy_file(other, store);
+        fs::copy_file(other + "-wal", store + "-wal");
+    }
+    const std::string before = testsupport::readText(store);
+
+    gallery::TileStore opened(store);
+
+    EXPECT_TRUE(opened.isAvailable());
+    EXPECT_EQ(opened.tileCount(), 0);
+    EXPECT_EQ(testsupport::readText(store + ".corrupt"), before);
+    EXPECT_TRUE(fs::exists(store + ".corrupt-wal"));
+}
+
 TEST(TileStore, ALinkAtItsPathIsNotFollowed)
 {
     const TempDir dir;

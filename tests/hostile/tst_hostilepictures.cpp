@@ -245,11 +245,12 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"ArithmeticCodedClaims65535Square",
                     PictureFile::ArithmeticCodedClaims65535Square, Change::None,
                     Refused(jpegError(JERR_IMAGE_TOO_BIG))},
-        // 1 KB that decodes to 600 MB: the quiz shows it, and lets it go when the gallery returns.
+        // 1 KB that decodes to 600 MB: the quiz shows it scaled down into a sign's room, and lets
+        // it go when the gallery returns.
         PictureCase{"Claims14000Square",
                     PictureFile::Claims14000Square,
                     Change::None,
-                    {.picture = QSize(14000, 14000)}},
+                    {.picture = QSize(124, 124)}},
         // Each of 2000 scans would be decoded over the whole picture.
         PictureCase{"TwoThousandScans", PictureFile::TwoThousandScans, Change::None,
                     Refused(jpegError(JERR_BAD_PROGRESSION))},

@@ -6,6 +6,7 @@
 #include "signlib/signlibrary.h"
 #include "support/files.h"
 #include "support/readwatch.h"
+#include "support/rowname.h"
 #include "support/tempdir.h"
 #include "support/utf16.h"
 
@@ -173,6 +174,9 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), Q(Home()));
         environment.remove(QStringLiteral("XDG_DATA_HOME"));
+        // No desktop unless the test names one: the launcher would show its boxes there.
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         if (options.dataHome)
             environment.insert(QStringLiteral("XDG_DATA_HOME"), Q(*options.dataHome));
         if (!options.path.empty())
@@ -331,6 +335,75 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    true, ""}),
     [](const ::testing::TestParamInfo<FolderCase> &info) { return std::string(info.param.name); });
+
+struct DesktopBoxRow
+{
+    std::string name;
+    // The programs of the desktop that are there, each a stand-in that notes its call.
+    std::vector<std::string> programs;
+    // The desktop's variable, such as DISPLAY=:5; none when empty.
+    std::string desktop;
+    // The program that shows the message; none when empty.
+    std::string shows;
+};
+
+void PrintTo(const DesktopBoxRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class LauncherDesktopBox : public Launcher, public ::testing::WithParamInterface<DesktopBoxRow>
+{};
+
+// Started from the desktop's menu, where no one sees standard error, the launcher that finds no
+// folder to run in says so in a box, with the first of the desktop's programs that is there.
+TEST_P(LauncherDesktopBox, SaysThatNoFolderCanBeFound)
+{
+    const DesktopBoxRow &row = GetParam();
+    const fs::path tools = m_root.filePath("tools");
+    fs::create_directories(tools);
+    const fs::path calls = m_root.filePath("calls");
+    for (const std::string &program : row.programs) {
+        WriteFile(tools / program,
+                  "#!/bin/sh\nprintf '%s\\n' \"${0##*/}\" \"$@\" >\"" + calls.string() + "\"\n");
+        fs::permissions(tools / program, fs::perms(0755));
+    }
+    WriteFile(m_root.filePath("datei"), "kein Ordner");
+    WriteFile(Home() / ".local", "kein Ordner");
+
+    const Start start = Run({.dataHome = m_root.filePath("datei"),
+                             .before = row.desktop.empty() ? "" : "export " + row.desktop + "; ",
+                             .path = tools.string()});
+
+    EXPECT_EQ(start.exitCode, 1) << start.errors;
+    EXPECT_EQ(start.ranIn, "");
+    EXPECT_NE(start.errors.find("no folder of your own"), std::string::npos) << start.errors;
+    const std::vector<std::string> call = Lines(readText(calls));
+    if (row.shows.empty()) {
+        EXPECT_TRUE(call.empty()) << call.front();
+        return;
+    }
+    ASSERT_FALSE(call.empty());
+    EXPECT_EQ(call.front(), row.shows);
+    ASSERT_GE(call.size(), 2u);
+    EXPECT_EQ(call.back(), "Lotsmar kann nicht starten: Es gibt keinen eigenen Ordner, in dem es "
+                           "laufen kann (" +
+                               UserFolder().string() + ").");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, LauncherDesktopBox,
+    ::testing::Values(
+        DesktopBoxRow{
+            "Zenity", {"zenity", "kdialog", "notify-send", "xmessage"}, "DISPLAY=:5", "zenity"},
+        DesktopBoxRow{"KDialog", {"kdialog", "notify-send", "xmessage"}, "DISPLAY=:5", "kdialog"},
+        DesktopBoxRow{"NotifySendOnWayland",
+                      {"notify-send", "xmessage"},
+                      "WAYLAND_DISPLAY=wayland-0",
+                      "notify-send"},
+        DesktopBoxRow{"XMessage", {"xmessage"}, "DISPLAY=:5", "xmessage"},
+        DesktopBoxRow{"NoDesktop", {"zenity", "xmessage"}, "", ""}),
+    testsupport::rowName<DesktopBoxRow>);
 
 // The command given in a folder that holds a library of the user's own runs the program there,
 // as it is: nothing is copied into it, and no other folder is made.

@@ -7,6 +7,8 @@
 #include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
+#include "support/jpegfiles.h"
+#include "support/rowname.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QTextEdit>
 #include <QUrl>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -158,6 +161,123 @@ TEST_F(Quiz, LeftOrRightPressOpensTheQuizWithAFreshResultPanel)
         EXPECT_EQ(form().ScrollBox1->position(), position);
     }
 }
+
+struct PictureRoomRow
+{
+    std::string name;
+    QSize picture;
+    QSize shown;
+};
+
+class QuizPictureRoom : public ShownFormTest, public testing::WithParamInterface<PictureRoomRow>
+{
+protected:
+    void SetUp() override
+    {
+        const QSize size = GetParam().picture;
+        m_library.addPicture(0, "101.jpg", size.width(), size.height());
+        m_library.writeCatalogue(0, "101\tGefahrstelle\r\n");
+        m_library.addPicture(1, "1010-69.jpg");
+        m_library.writeCatalogue(1, "1010-69\tNeu\r\n");
+        showForm();
+    }
+};
+
+// The room of a sign reaches from the picture's top to 6 pixels above the prompt, and across the
+// answer panel less 40 pixels: 675 x 124 in a window of the designed size. What fits keeps its
+// own size; a larger picture is scaled down into the room, its proportions kept.
+TEST_P(QuizPictureRoom, ShowsThePictureWithinTheRoomOfASign)
+{
+    const PictureRoomRow &row = GetParam();
+    gallery::ThumbnailControl *tile = tileOf(form(), m_library.picturePath(0, "101.jpg"));
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    ASSERT_FALSE(form().Panel1->isHidden());
+
+    const mainwindow::ImageControl *image = form().Image1;
+    EXPECT_EQ(image->size(), row.shown);
+    EXPECT_EQ(image->picture().size(), row.shown);
+    EXPECT_LE(image->geometry().bottom() + 6, form().Label2->y() - 1);
+    EXPECT_LE(image->width(), form().Panel1->width() - 40);
+    // The picture's black top-left quarter stays where it was: scaled, neither cut nor turned.
+    const QImage shown = image->picture();
+    EXPECT_LT(qGray(shown.pixel(shown.width() / 8, shown.height() / 8)), 40);
+    EXPECT_GT(qGray(shown.pixel(shown.width() * 7 / 8, shown.height() * 7 / 8)), 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, QuizPictureRoom,
+                         testing::Values(PictureRoomRow{"SignOfTheLibrary", {124, 124}, {124, 124}},
+                                         PictureRoomRow{"SmallPicture", {60, 50}, {60, 50}},
+                                         PictureRoomRow{
+                                             "FillsTheRoomExactly", {675, 124}, {675, 124}},
+                                         PictureRoomRow{"Photograph", {2000, 1500}, {165, 124}},
+                                         PictureRoomRow{"OneRowTooHigh", {124, 125}, {123, 124}},
+                                         PictureRoomRow{"Upright", {300, 1000}, {37, 124}},
+                                         PictureRoomRow{"Panorama", {2000, 100}, {675, 33}}),
+                         testsupport::rowName<PictureRoomRow>);
+
+struct OrientationRow
+{
+    std::string name;
+    int orientation;
+};
+
+class QuizPictureOrientation : public ShownFormTest,
+                               public testing::WithParamInterface<OrientationRow>
+{
+protected:
+    static constexpr int Width = 64;
+    static constexpr int Height = 40;
+
+    void SetUp() override
+    {
+        testsupport::JpegOptions options;
+        options.quality = 95;
+        options.sampling = testsupport::Sampling::Yuv444;
+        options.exifOrientation = GetParam().orientation;
+        testsupport::writeOrientedJpeg(m_library.picturePath(0, "101.jpg"), Width, Height,
+                                       testsupport::quarters(Width, Height), options);
+        m_library.writeCatalogue(0, "101\tGefahrstelle\r\n");
+        m_library.addPicture(1, "1010-69.jpg");
+        m_library.writeCatalogue(1, "1010-69\tNeu\r\n");
+        showForm();
+    }
+};
+
+// A photograph taken with the camera held sideways is shown upright, as its Exif orientation
+// says, each quarter where it belongs.
+TEST_P(QuizPictureOrientation, ShowsThePictureUpright)
+{
+    gallery::ThumbnailControl *tile = tileOf(form(), m_library.picturePath(0, "101.jpg"));
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    ASSERT_FALSE(form().Panel1->isHidden());
+
+    const QImage shown = form().Image1->picture();
+    ASSERT_EQ(shown.size(), QSize(Width, Height));
+    EXPECT_EQ(form().Image1->size(), QSize(Width, Height));
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const QRgb expected = testsupport::QuarterColours[quarter];
+        const QRgb pixel =
+            shown.pixel(Width * (1 + 2 * (quarter % 2)) / 4, Height * (1 + 2 * (quarter / 2)) / 4);
+        EXPECT_LE(std::abs(qRed(pixel) - qRed(expected)) +
+                      std::abs(qGreen(pixel) - qGreen(expected)) +
+                      std::abs(qBlue(pixel) - qBlue(expected)),
+                  60)
+            << "quarter " << quarter << " is " << std::hex << pixel;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, QuizPictureOrientation,
+                         testing::Values(OrientationRow{"AsStored", 1},
+                                         OrientationRow{"MirroredLeftToRight", 2},
+                                         OrientationRow{"TurnedHalfRound", 3},
+                                         OrientationRow{"MirroredTopToBottom", 4},
+                                         OrientationRow{"MirroredAlongTheMainDiagonal", 5},
+                                         OrientationRow{"TurnedClockwise", 6},
+                                         OrientationRow{"MirroredAlongTheOtherDiagonal", 7},
+                                         OrientationRow{"TurnedAnticlockwise", 8}),
+                         testsupport::rowName<OrientationRow>);
 
 TEST_F(Quiz, MiddlePressChangesNothingOnScreen)
 {

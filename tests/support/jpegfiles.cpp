@@ -2,9 +2,12 @@
 
 #include "picture/jpegguard.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -21,6 +24,7 @@ struct CompressJob
     int width = 0;
     int height = 0;
     const JpegOptions *options = nullptr;
+    const std::vector<unsigned char> *exif = nullptr;
 };
 
 void SetSampling(jpeg_compress_struct *info, const JpegOptions &options)
@@ -71,6 +75,33 @@ void WriteRows(jpeg_compress_struct *info, const CompressJob &job)
     }
 }
 
+// "Exif", then a TIFF header and one directory with the orientation as its only entry.
+std::vector<unsigned char> ExifSegment(int orientation, bool littleEndian)
+{
+    std::vector<unsigned char> segment = {'E', 'x', 'i', 'f', 0, 0};
+    const auto put = [&segment, littleEndian](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            const int shift = littleEndian ? 8 * i : 8 * (bytes - 1 - i);
+            segment.push_back(static_cast<unsigned char>(value >> shift & 0xFF));
+        }
+    };
+    segment.push_back(littleEndian ? 'I' : 'M');
+    segment.push_back(littleEndian ? 'I' : 'M');
+    put(42, 2);
+    // The first directory follows the header.
+    put(8, 4);
+    put(1, 2);
+    // Orientation, type SHORT, one value, held in the first two bytes of the value field.
+    put(0x0112, 2);
+    put(3, 2);
+    put(1, 4);
+    put(std::uint32_t(orientation), 2);
+    put(0, 2);
+    // No further directory.
+    put(0, 4);
+    return segment;
+}
+
 // Runs under libjpeg's error guard.
 void Compress(jpeg_compress_struct *info, const CompressJob &job)
 {
@@ -90,6 +121,8 @@ void Compress(jpeg_compress_struct *info, const CompressJob &job)
     if (options.progressive)
         jpeg_simple_progression(info);
     jpeg_start_compress(info, TRUE);
+    if (job.exif != nullptr)
+        jpeg_write_marker(info, JPEG_APP0 + 1, job.exif->data(), unsigned(job.exif->size()));
     WriteRows(info, job);
     jpeg_finish_compress(info);
 }
@@ -178,6 +211,10 @@ void writeJpeg(const std::string &path, int width, int height, const PixelGenera
     job.width = width;
     job.height = height;
     job.options = &options;
+    const std::vector<unsigned char> exif =
+        ExifSegment(options.exifOrientation, options.exifLittleEndian);
+    if (options.exifOrientation != 0)
+        job.exif = &exif;
 
     jpeg_compress_struct info{};
     picture::JpegErrors errors{};
@@ -189,6 +226,43 @@ void writeJpeg(const std::string &path, int width, int height, const PixelGenera
                                  std::to_string(code));
     if (std::fflush(file.get()) != 0)
         throw std::runtime_error("cannot write " + path);
+}
+
+void writeOrientedJpeg(const std::string &path, int uprightWidth, int uprightHeight,
+                       const PixelGenerator &upright, const JpegOptions &options)
+{
+    const int orientation = options.exifOrientation;
+    const bool quarterTurn = orientation >= 5 && orientation <= 8;
+    const int width = quarterTurn ? uprightHeight : uprightWidth;
+    const int height = quarterTurn ? uprightWidth : uprightHeight;
+    // Where the stored pixel (x, y) stands in the upright picture, as Exif defines each value.
+    const auto shownAt = [orientation, width, height](int x, int y) -> std::pair<int, int> {
+        switch (orientation) {
+        case 2:
+            return {width - 1 - x, y};
+        case 3:
+            return {width - 1 - x, height - 1 - y};
+        case 4:
+            return {x, height - 1 - y};
+        case 5:
+            return {y, x};
+        case 6:
+            return {height - 1 - y, x};
+        case 7:
+            return {height - 1 - y, width - 1 - x};
+        case 8:
+            return {y, width - 1 - x};
+        default:
+            return {x, y};
+        }
+    };
+    writeJpeg(
+        path, width, height,
+        [&upright, shownAt](int x, int y) {
+            const auto [uprightX, uprightY] = shownAt(x, y);
+            return upright(uprightX, uprightY);
+        },
+        options);
 }
 
 void writeTruncatedCopy(const std::string &source, const std::string &target, Truncation cut)

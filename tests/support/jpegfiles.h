@@ -31,6 +31,10 @@ struct JpegOptions
     bool optimize = false;
     // Four components, stored inverted with an Adobe marker as most CMYK writers do.
     bool cmyk = false;
+    // When not 0, an Exif segment (APP1) whose first directory holds this orientation, in the
+    // byte order of Intel processors (little-endian) or of Motorola ones.
+    int exifOrientation = 0;
+    bool exifLittleEndian = false;
 };
 
 // A pixel as 0xAARRGGBB, the layout of Qt's QRgb; the alpha byte is not written.
@@ -49,10 +53,29 @@ constexpr Pixel pattern(int x, int y)
     return rgb(x * 7 % 256, y * 5 % 256, (x * y + 40) % 256);
 }
 
+// The colours of the quarters of quarters(), from the top left row by row.
+constexpr Pixel QuarterColours[4] = {rgb(220, 30, 30), rgb(30, 200, 30), rgb(30, 30, 220),
+                                     rgb(240, 240, 240)};
+
+// A picture of width x height pixels whose four quarters have each a colour of their own: any
+// turn or mirror of it shows.
+inline PixelGenerator quarters(int width, int height)
+{
+    return [width, height](int x, int y) {
+        return QuarterColours[(2 * y >= height ? 2 : 0) + (2 * x >= width ? 1 : 0)];
+    };
+}
+
 // Compresses a picture of width x height pixels with libjpeg into path. Throws
 // std::runtime_error when that fails.
 void writeJpeg(const std::string &path, int width, int height, const PixelGenerator &pixel,
                const JpegOptions &options = {});
+
+// Writes a picture that a viewer honouring its Exif orientation shows as upright, of
+// uprightWidth x uprightHeight pixels: the file stores it turned and mirrored the other way, and
+// carries the orientation (1 to 8) in options.exifOrientation.
+void writeOrientedJpeg(const std::string &path, int uprightWidth, int uprightHeight,
+                       const PixelGenerator &upright, const JpegOptions &options);
 
 enum class Truncation {
     // Everything up to the end of the first scan header: no coded data at all.
