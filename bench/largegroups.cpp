@@ -5,14 +5,15 @@
 
 #include "support/tempdir.h"
 
+#include "gallery/galleryview.h"
 #include "gallery/thumbnailcache.h"
-#include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
 #include "platform/application.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -33,11 +34,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Whether a paint that receiver is about to get draws the gallery's first tile with its picture.
-bool PaintsFirstTile(mainwindow::TMainForm &form, QObject *receiver)
+bool PaintsFirstTile(mainwindow::TMainForm &form, QObject *receiver, const QEvent *event)
 {
-    const auto *tile = qobject_cast<gallery::ThumbnailControl *>(receiver);
-    return tile != nullptr && tile->parentWidget() == form.ScrollBox1->content() &&
-           tile->tag() == 0 && !tile->picture().isNull();
+    const gallery::GalleryView &tiles = form.thumbnails();
+    return receiver == &tiles && tiles.madeCount() > 0 &&
+           static_cast<const QPaintEvent *>(event)->rect().intersects(tiles.tileRect(0));
 }
 
 // Notes the time and the peak resident size at the first paint of the gallery's first tile.
@@ -54,7 +55,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (ms < 0 && event->type() == QEvent::Paint && PaintsFirstTile(m_form, watched)) {
+        if (ms < 0 && event->type() == QEvent::Paint && PaintsFirstTile(m_form, watched, event)) {
             ms = double(m_clock.nsecsElapsed()) / 1e6;
             peakKiB = StatusKiB("VmHWM");
         }

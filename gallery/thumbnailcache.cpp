@@ -189,8 +189,6 @@ void ThumbnailCache::makeTiles(const std::vector<std::string> &files, const Tile
             asked[k]->stored = std::move(found[k]);
         changes.listed = files;
     }
-    // A gallery larger than the capacity must not evict its own tiles.
-    const std::size_t limit = std::max(m_capacity, files.size());
     const int threads = std::min(workerCount(), int(jobs.size()));
     DecodeRun run(files, std::move(jobs), look, threads);
 
@@ -211,7 +209,7 @@ void ThumbnailCache::makeTiles(const std::vector<std::string> &files, const Tile
             ++m_lastSources.decoded;
         }
         if (decoded.settled) {
-            store(Entry{path, *decoded.stamp, look, decoded.tile}, limit);
+            store(Entry{path, *decoded.stamp, look, decoded.tile});
             if (!decoded.fromStore && !decoded.tile.isNull())
                 changes.added.push_back({{path, *decoded.stamp}, decoded.tile});
             // A file that cannot be shown is tried again at the next start, as its failure may
@@ -224,10 +222,30 @@ void ThumbnailCache::makeTiles(const std::vector<std::string> &files, const Tile
         onTile(i, shownTile(decoded.tile, look, &failure));
         decoded.tile = QImage();
     }
-    trim(std::max(m_capacity, files.size()));
     // Written after the build, off this thread.
     if (m_store)
         m_store->write(std::move(changes));
+}
+
+QImage ThumbnailCache::shownTileOf(const std::string &path, const TileLook &look)
+{
+    const std::optional<signlib::FileStamp> stamp = signlib::stampOfFile(path);
+    if (const Entry *entry = find(path, stamp, look))
+        return shownTile(entry->tile, look);
+    if (m_store && stamp) {
+        const std::vector<QByteArray> found = m_store->find({{path, *stamp}}, look);
+        QImage tile = found.empty() ? QImage() : unpackTile(found.front(), look);
+        if (!tile.isNull()) {
+            store(Entry{path, *stamp, look, tile});
+            return shownTile(tile, look);
+        }
+    }
+    if (!m_sampler)
+        m_sampler = makeSampler();
+    const Decoded decoded = decodeTile(path, look, m_sampler.get());
+    if (decoded.settled)
+        store(Entry{path, *decoded.stamp, look, decoded.tile});
+    return shownTile(decoded.tile, look);
 }
 
 void ThumbnailCache::clear()
@@ -250,17 +268,17 @@ const ThumbnailCache::Entry *ThumbnailCache::find(const std::string &path,
     return &*entry;
 }
 
-void ThumbnailCache::store(Entry entry, std::size_t limit)
+void ThumbnailCache::store(Entry entry)
 {
     forget(entry.path);
     m_entries.push_front(std::move(entry));
     m_byPath.emplace(m_entries.front().path, m_entries.begin());
-    trim(limit);
+    trim();
 }
 
-void ThumbnailCache::trim(std::size_t limit)
+void ThumbnailCache::trim()
 {
-    while (m_entries.size() > limit) {
+    while (m_entries.size() > m_capacity) {
         m_byPath.erase(m_entries.back().path);
         m_entries.pop_back();
     }
