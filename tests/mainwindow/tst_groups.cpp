@@ -63,20 +63,6 @@ QString AccessibleName(QObject *object)
     return interface ? interface->text(QAccessible::Name) : QString();
 }
 
-// Opens the selector's list with a click and clicks the entry.
-void PickGroup(TMainForm &form, int index)
-{
-    QTest::mouseClick(form.ComboBox1, Qt::LeftButton);
-    QAbstractItemView *list = form.ComboBox1->view();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
-    const QPoint entry = list->visualRect(list->model()->index(index, 0)).center();
-    // The pointer comes down the list to the entry, as a hand moves it.
-    QTest::mouseMove(list->viewport(), QPoint(entry.x(), 1));
-    QTest::mouseMove(list->viewport(), entry);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
-}
-
 class FurtherGroups : public ShownFormTest
 {
 protected:
@@ -115,7 +101,7 @@ TEST_F(FurtherGroups, FollowTheTwoGroupsInNameOrder)
 
 TEST_F(FurtherGroups, GalleryAndQuizWorkAsForTheTwoGroups)
 {
-    PickGroup(form(), 3);
+    pickGroup(form(), 3);
     ASSERT_EQ(form().ComboBox1->currentIndex(), 3);
     EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      3 Vorschriftzeichen"));
     EXPECT_EQ(AccessibleName(form().ComboBox1), QStringLiteral("Vorschriftzeichen"));
@@ -141,7 +127,7 @@ TEST_F(FurtherGroups, GalleryAndQuizWorkAsForTheTwoGroups)
     EXPECT_EQ(form().thumbnails().count(), 3);
     EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      3 Vorschriftzeichen"));
 
-    PickGroup(form(), 4);
+    pickGroup(form(), 4);
     EXPECT_TRUE(form().thumbnails().empty());
     EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      0 ") + Uebungen);
 }
@@ -181,7 +167,7 @@ TEST_P(UnreadableGroup, SaysSoOncePerChoiceAndShowsAnEmptyGallery)
     const std::vector<std::string> message = {"Verzeichnis: " + dir +
                                               " kann nicht gelesen werden."};
 
-    PickGroup(form(), 2);
+    pickGroup(form(), 2);
     EXPECT_EQ(boxes.take(), message);
     EXPECT_TRUE(form().thumbnails().empty());
     EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      0 Richtzeichen"));
@@ -194,10 +180,10 @@ TEST_P(UnreadableGroup, SaysSoOncePerChoiceAndShowsAnEmptyGallery)
     EXPECT_TRUE(boxes.take().empty());
 
     // Another choice of the group says it again; the program goes on all along.
-    PickGroup(form(), 3);
+    pickGroup(form(), 3);
     EXPECT_TRUE(boxes.take().empty());
     EXPECT_EQ(form().thumbnails().count(), 3);
-    PickGroup(form(), 2);
+    pickGroup(form(), 2);
     EXPECT_EQ(boxes.take(), message);
     EXPECT_TRUE(form().isVisible());
 }
@@ -214,7 +200,7 @@ TEST(FurtherGroupSettings, ThePickedGroupIsStoredAndSelectedAtTheNextStart)
     {
         TMainForm form;
         showUntilFirstPaint(form);
-        PickGroup(form, 2);
+        pickGroup(form, 2);
         EXPECT_EQ(form.StatusBar1->currentMessage(), QStringLiteral("      1 Richtzeichen"));
     }
     EXPECT_EQ(library.readSettings(), "[Einstellung]\nAuswahl=2\nGroesse=769x713\n");

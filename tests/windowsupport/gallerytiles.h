@@ -18,3 +18,6 @@ void clickTile(mainwindow::TMainForm &form, int index, Qt::MouseButton button = 
 
 // Scrolls the gallery with the arrow keys, as a user does, until tile index is wholly in sight.
 void scrollToTile(mainwindow::TMainForm &form, int index);
+
+// Chooses group index with the mouse from the group selector's list.
+void pickGroup(mainwindow::TMainForm &form, int index);
