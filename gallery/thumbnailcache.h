@@ -28,7 +28,7 @@ namespace gallery {
 class ThumbnailCache
 {
 public:
-    static constexpr std::size_t DefaultCapacity = 2000;
+    static constexpr std::size_t DefaultCapacity = 1000;
 
     explicit ThumbnailCache(std::size_t capacity = DefaultCapacity);
 
@@ -79,6 +79,13 @@ private:
         QImage tile;
     };
     using Entries = std::list<Entry>;
+
+    // The tiles of a build are made in batches of files, first FirstBatch, each next one twice
+    // the last, up to LargestBatch.
+    static constexpr int FirstBatch = 32;
+    static constexpr int LargestBatch = 1024;
+    void makeBatch(const std::vector<std::string> &files, int begin, int end, const TileLook &look,
+                   const TileReady &onTile, TileStore::Changes &changes, QImage &failure);
 
     const Entry *find(const std::string &path, const std::optional<signlib::FileStamp> &stamp,
                       const TileLook &look);
