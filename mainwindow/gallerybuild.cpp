@@ -76,14 +76,23 @@ void TMainForm::buildGallery()
         ScrollBox1->setClientWidth(grid.clientWidth);
         ScrollBox1->setRange(gallery::galleryScrollRange(grid));
         QElapsedTimer sinceRepaint;
+        sinceRepaint.start();
+        bool shown = false;
         const auto addTile = [&](int i, const QImage &picture) {
             Thumbnails->setPicture(i, picture);
-            // The first tile is shown at once, the others as the bar moves.
-            if (sinceRepaint.isValid() && sinceRepaint.elapsed() < ProgressRepaintMs)
+            // The first tile is shown at once, the others as the bar moves. A relayout, which
+            // draws nothing until it is done, shows its build only once that takes longer.
+            const bool locked = !updatesEnabled();
+            if (sinceRepaint.elapsed() < ProgressRepaintMs && (shown || locked))
                 return;
+            shown = true;
             ProgressBar1->setValue(i + 1);
-            sinceRepaint.start();
+            sinceRepaint.restart();
+            if (locked)
+                setUpdatesEnabled(true);
             QCoreApplication::processEvents();
+            if (locked)
+                setUpdatesEnabled(false);
             if (m_buildAgain || m_closing)
                 throw BuildAbandoned();
         };
