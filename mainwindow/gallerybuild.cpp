@@ -173,11 +173,19 @@ bool TMainForm::holdBackInput(QObject *receiver, QEvent *event)
 void TMainForm::releaseHeldInput()
 {
     std::vector<HeldInput> held = std::exchange(m_heldInput, {});
+    const std::optional<std::pair<int, Qt::MouseButton>> press =
+        std::exchange(m_heldTilePress, std::nullopt);
     if (m_closing)
         return;
     for (HeldInput &input : held) {
         if (input.receiver)
             QCoreApplication::postEvent(input.receiver, input.event.release());
+    }
+    if (press) {
+        QMetaObject::invokeMethod(
+            Thumbnails,
+            [tiles = Thumbnails, press] { tiles->pressTile(press->first, press->second); },
+            Qt::QueuedConnection);
     }
 }
 

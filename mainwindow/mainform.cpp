@@ -71,6 +71,11 @@ void TMainForm::connectHandlers()
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     connect(Thumbnails, &gallery::GalleryView::tilePressed, this,
             [this](int index, Qt::MouseButton button) {
+                // A screen reader's press during a build waits for its end, as a click does.
+                if (m_building) {
+                    m_heldTilePress = {index, button};
+                    return;
+                }
                 try {
                     ThumbnailMouseDown(index, button);
                 } catch (const signlib::PlatformError &error) {

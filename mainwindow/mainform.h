@@ -9,7 +9,9 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -215,6 +217,7 @@ private:
         std::unique_ptr<QEvent> event;
     };
     std::vector<HeldInput> m_heldInput;
+    std::optional<std::pair<int, Qt::MouseButton>> m_heldTilePress;
     bool m_keyPressHandled = false;
     // The control to which the user gave the focus in the quiz view, by a click or Tab.
     QPointer<QWidget> m_userFocus;
