@@ -2,6 +2,7 @@
 
 #include "timing.h"
 
+#include "gallery/galleryview.h"
 #include "gallery/thumbnailcache.h"
 #include "gallery/tilestore.h"
 #include "mainwindow/mainform.h"
@@ -83,7 +84,7 @@ BuildTimes MeasureBuilds(const std::string &library, int rounds, int rebuilds,
         // Decoding is measured here; the tile store has figures of its own below.
         std::unique_ptr<TMainForm> form = OpenOnSecondGroup(nullptr);
         const double first = TimeMs([&] { form->LadeDieBilder(); });
-        times.tiles = form->thumbnails().size();
+        times.tiles = std::size_t(form->thumbnails().count());
         std::vector<double> again;
         // Each relayout comes in an event of its own; the events a build leaves are handled
         // before the next one, as in the window.

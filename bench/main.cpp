@@ -4,6 +4,7 @@
 // large picture's tile. Every ratio is taken within one run, round by round.
 #include "buildtimes.h"
 #include "fixtures.h"
+#include "largegroups.h"
 #include "learningtimes.h"
 #include "methods.h"
 #include "starttimes.h"
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,8 @@ void PrintStore(const char *name, const StoreTimes &t)
 
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> code = LargeGroupsMain(argc, argv))
+        return *code;
     if (argc == 4 && std::strcmp(argv[1], "--peak-memory") == 0)
         return PeakMemoryChild(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "--make-photos") == 0) {

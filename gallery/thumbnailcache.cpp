@@ -63,10 +63,12 @@ struct Job
 class DecodeRun
 {
 public:
-    DecodeRun(const std::vector<std::string> &files, std::vector<Job> jobs, const TileLook &look,
-              int threadCount)
-        : m_files(files), m_jobs(std::move(jobs)), m_look(look), m_results(files.size()),
-          m_ready(std::make_unique<std::atomic<bool>[]>(files.size()))
+    // The jobs of files[begin] to files[end - 1].
+    DecodeRun(const std::vector<std::string> &files, int begin, int end, std::vector<Job> jobs,
+              const TileLook &look, int threadCount)
+        : m_files(files), m_begin(begin), m_jobs(std::move(jobs)), m_look(look),
+          m_results(std::size_t(end - begin)),
+          m_ready(std::make_unique<std::atomic<bool>[]>(std::size_t(end - begin)))
     {
         for (std::size_t job = 0; job < m_jobs.size(); ++job)
             m_jobOf.emplace(m_jobs[job].index, job);
@@ -92,7 +94,7 @@ public:
     // The result for files[index], which must be one of the jobs; waits until it is there.
     Decoded &take(int index)
     {
-        const auto slot = std::size_t(index);
+        const auto slot = std::size_t(index - m_begin);
         if (m_threads.empty()) {
             m_results[slot] = resolve(m_jobs[m_jobOf.at(index)], m_inlineSampler.get());
             return m_results[slot];
@@ -120,7 +122,7 @@ private:
             const std::size_t job = m_nextJob.fetch_add(1, std::memory_order_relaxed);
             if (job >= m_jobs.size())
                 return;
-            const auto slot = std::size_t(m_jobs[job].index);
+            const auto slot = std::size_t(m_jobs[job].index - m_begin);
             m_results[slot] = resolve(m_jobs[job], sampler.get());
             m_ready[slot].store(true, std::memory_order_release);
             m_ready[slot].notify_one();
@@ -128,6 +130,7 @@ private:
     }
 
     const std::vector<std::string> &m_files;
+    const int m_begin;
     std::vector<Job> m_jobs;
     std::unordered_map<int, std::size_t> m_jobOf;
     const TileLook m_look;
@@ -158,16 +161,32 @@ void ThumbnailCache::makeTiles(const std::vector<std::string> &files, const Tile
     const int count = int(files.size());
     m_lastSources = {};
     m_lastLook = look;
-    // Tiles are taken out at once: storing the new ones below may evict old entries.
-    std::vector<std::optional<QImage>> cached(files.size());
-    std::vector<Job> jobs;
     TileStore::Changes changes;
     changes.look = look;
-    for (int i = 0; i < count; ++i) {
+    // Drawn at the first file that cannot be shown, and shared by all.
+    QImage failure;
+    // In batches that grow from a small first one: the first tiles come at once, and only one
+    // batch's tiles from the store are held at a time.
+    int batch = FirstBatch;
+    for (int begin = 0; begin < count; begin += batch, batch = std::min(2 * batch, LargestBatch))
+        makeBatch(files, begin, std::min(count, begin + batch), look, onTile, changes, failure);
+    // Written after the build, off this thread.
+    if (m_store)
+        m_store->write(std::move(changes));
+}
+
+void ThumbnailCache::makeBatch(const std::vector<std::string> &files, int begin, int end,
+                               const TileLook &look, const TileReady &onTile,
+                               TileStore::Changes &changes, QImage &failure)
+{
+    // Tiles are taken out at once: storing the new ones below may evict old entries.
+    std::vector<std::optional<QImage>> cached(std::size_t(end - begin));
+    std::vector<Job> jobs;
+    for (int i = begin; i < end; ++i) {
         const std::string &path = files[std::size_t(i)];
         const std::optional<signlib::FileStamp> stamp = signlib::stampOfFile(path);
         if (const Entry *entry = find(path, stamp, look)) {
-            cached[std::size_t(i)] = entry->tile;
+            cached[std::size_t(i - begin)] = entry->tile;
             continue;
         }
         jobs.push_back({i, {}, stamp});
@@ -187,18 +206,15 @@ void ThumbnailCache::makeTiles(const std::vector<std::string> &files, const Tile
         std::vector<QByteArray> found = m_store->find(requests, look);
         for (std::size_t k = 0; k < asked.size(); ++k)
             asked[k]->stored = std::move(found[k]);
-        changes.listed = files;
+        if (changes.listed.empty())
+            changes.listed = files;
     }
-    // A gallery larger than the capacity must not evict its own tiles.
-    const std::size_t limit = std::max(m_capacity, files.size());
     const int threads = std::min(workerCount(), int(jobs.size()));
-    DecodeRun run(files, std::move(jobs), look, threads);
+    DecodeRun run(files, begin, end, std::move(jobs), look, threads);
 
-    // Drawn at the first file that cannot be shown, and shared by all.
-    QImage failure;
-    for (int i = 0; i < count; ++i) {
+    for (int i = begin; i < end; ++i) {
         const std::string &path = files[std::size_t(i)];
-        if (const std::optional<QImage> &tile = cached[std::size_t(i)]) {
+        if (const std::optional<QImage> &tile = cached[std::size_t(i - begin)]) {
             ++m_lastSources.memory;
             onTile(i, shownTile(*tile, look, &failure));
             continue;
@@ -211,7 +227,7 @@ void ThumbnailCache::makeTiles(const std::vector<std::string> &files, const Tile
             ++m_lastSources.decoded;
         }
         if (decoded.settled) {
-            store(Entry{path, *decoded.stamp, look, decoded.tile}, limit);
+            store(Entry{path, *decoded.stamp, look, decoded.tile});
             if (!decoded.fromStore && !decoded.tile.isNull())
                 changes.added.push_back({{path, *decoded.stamp}, decoded.tile});
             // A file that cannot be shown is tried again at the next start, as its failure may
@@ -224,10 +240,36 @@ void ThumbnailCache::makeTiles(const std::vector<std::string> &files, const Tile
         onTile(i, shownTile(decoded.tile, look, &failure));
         decoded.tile = QImage();
     }
-    trim(std::max(m_capacity, files.size()));
-    // Written after the build, off this thread.
-    if (m_store)
-        m_store->write(std::move(changes));
+    // The new tiles of a large gallery go to the store as they come, so that they are not all
+    // held until its end.
+    if (m_store && changes.added.size() >= std::size_t(LargestBatch)) {
+        TileStore::Changes added;
+        added.look = look;
+        added.added = std::move(changes.added);
+        changes.added.clear();
+        m_store->write(std::move(added));
+    }
+}
+
+QImage ThumbnailCache::shownTileOf(const std::string &path, const TileLook &look)
+{
+    const std::optional<signlib::FileStamp> stamp = signlib::stampOfFile(path);
+    if (const Entry *entry = find(path, stamp, look))
+        return shownTile(entry->tile, look);
+    if (m_store && stamp) {
+        const std::vector<QByteArray> found = m_store->find({{path, *stamp}}, look);
+        QImage tile = found.empty() ? QImage() : unpackTile(found.front(), look);
+        if (!tile.isNull()) {
+            store(Entry{path, *stamp, look, tile});
+            return shownTile(tile, look);
+        }
+    }
+    if (!m_sampler)
+        m_sampler = makeSampler();
+    const Decoded decoded = decodeTile(path, look, m_sampler.get());
+    if (decoded.settled)
+        store(Entry{path, *decoded.stamp, look, decoded.tile});
+    return shownTile(decoded.tile, look);
 }
 
 void ThumbnailCache::clear()
@@ -250,17 +292,17 @@ const ThumbnailCache::Entry *ThumbnailCache::find(const std::string &path,
     return &*entry;
 }
 
-void ThumbnailCache::store(Entry entry, std::size_t limit)
+void ThumbnailCache::store(Entry entry)
 {
     forget(entry.path);
     m_entries.push_front(std::move(entry));
     m_byPath.emplace(m_entries.front().path, m_entries.begin());
-    trim(limit);
+    trim();
 }
 
-void ThumbnailCache::trim(std::size_t limit)
+void ThumbnailCache::trim()
 {
-    while (m_entries.size() > limit) {
+    while (m_entries.size() > m_capacity) {
         m_byPath.erase(m_entries.back().path);
         m_entries.pop_back();
     }

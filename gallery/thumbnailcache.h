@@ -22,12 +22,13 @@ namespace gallery {
 // of the tiles a gallery build needs. A rebuild takes the tile of every unchanged file (same
 // path, size, times and inode) from here, then from the tile store on disk when it has one,
 // and decodes only what neither holds; those are decoded on all cores and handed to the store
-// after the build. Besides the tiles of the last build, which its controls share, it keeps up
-// to capacity tiles in memory, the most recently used.
+// after the build. It keeps up to capacity tiles in memory, the most recently used: a gallery
+// holds only the tiles it shows, and asks for the others again (shownTileOf) as they come
+// into view, so that memory does not grow with the size of the group.
 class ThumbnailCache
 {
 public:
-    static constexpr std::size_t DefaultCapacity = 2000;
+    static constexpr std::size_t DefaultCapacity = 1000;
 
     explicit ThumbnailCache(std::size_t capacity = DefaultCapacity);
 
@@ -48,6 +49,10 @@ public:
     // through here.
     void makeTiles(const std::vector<std::string> &files, const TileLook &look,
                    const TileReady &onTile);
+
+    // The tile shown for one file in look, as makeTiles hands it over: from memory, else from
+    // the store, else decoded on the calling thread. On the GUI thread.
+    QImage shownTileOf(const std::string &path, const TileLook &look);
 
     // Where the tiles of the last makeTiles came from.
     struct Sources
@@ -75,15 +80,24 @@ private:
     };
     using Entries = std::list<Entry>;
 
+    // The tiles of a build are made in batches of files, first FirstBatch, each next one twice
+    // the last, up to LargestBatch.
+    static constexpr int FirstBatch = 32;
+    static constexpr int LargestBatch = 1024;
+    void makeBatch(const std::vector<std::string> &files, int begin, int end, const TileLook &look,
+                   const TileReady &onTile, TileStore::Changes &changes, QImage &failure);
+
     const Entry *find(const std::string &path, const std::optional<signlib::FileStamp> &stamp,
                       const TileLook &look);
-    void store(Entry entry, std::size_t limit);
+    void store(Entry entry);
     void forget(const std::string &path);
-    void trim(std::size_t limit);
+    void trim();
 
     std::size_t m_capacity;
     int m_workerCount = 0;
     std::shared_ptr<TileStore> m_store;
+    // Decodes for shownTileOf; made at its first use.
+    std::unique_ptr<picture::PictureSampler> m_sampler;
     Sources m_lastSources;
     TileLook m_lastLook;
     // Most recently used first.

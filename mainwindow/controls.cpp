@@ -168,7 +168,7 @@ ScrollBox::ScrollBox(QWidget *parent) : QScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(false);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto *area = new QWidget;
+    auto *area = new gallery::GalleryView;
     area->setObjectName(QStringLiteral("ScrollBoxContent"));
     area->setAutoFillBackground(false);
     area->resize(0, 0);

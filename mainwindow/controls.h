@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gallery/galleryview.h"
+
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -107,7 +109,7 @@ protected:
 };
 
 // The gallery's scroll box: vertical scrolling only, with a range set by the program and no
-// wheel scrolling of its own (the window scrolls it).
+// wheel scrolling of its own (the window scrolls it). Its content is the view of the tiles.
 class ScrollBox : public QScrollArea
 {
     Q_OBJECT
@@ -115,7 +117,7 @@ class ScrollBox : public QScrollArea
 public:
     explicit ScrollBox(QWidget *parent = nullptr);
 
-    QWidget *content() const { return widget(); }
+    gallery::GalleryView *content() const { return static_cast<gallery::GalleryView *>(widget()); }
     int position() const;
     void setPosition(int position);
     int range() const;

@@ -93,6 +93,10 @@ void TMainForm::createControls()
     ScrollBox1->viewport()->setBackgroundRole(QPalette::Window);
     m_anchors.add(ScrollBox1, Anchors::Left | Anchors::Top | Anchors::Right | Anchors::Bottom);
 
+    Thumbnails = ScrollBox1->content();
+    // Named by position: the sign's number would give the answer away.
+    Thumbnails->setTileNameFormat(QStringLiteral("Schild %1 von %2"));
+
     Memo1 = new QPlainTextEdit(QStringLiteral("Memo1"), ScrollBox1->content());
     name(Memo1, "Memo1");
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -1,9 +1,9 @@
 #include "mainwindow/mainform.h"
 
+#include "gallery/galleryview.h"
 #include "gallery/grid.h"
 #include "gallery/thumbnail.h"
 #include "gallery/thumbnailcache.h"
-#include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
 #include "platform/displaytext.h"
 #include "platform/errorbox.h"
@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -23,68 +24,86 @@ namespace mainwindow {
 
 namespace {
 
-// Progress is drawn at most this often: more would not be seen, and a rebuild from finished
-// tiles would spend most of its time drawing the bar.
+// Progress is drawn, and the window's events handled, at most this often during a build: more
+// would not be seen, and a rebuild from finished tiles would spend most of its time on them.
 constexpr qint64 ProgressRepaintMs = 15;
 
+// Leaves the making of the tiles when the build is given up.
+struct BuildAbandoned
+{};
+
 } // namespace
+
+gallery::TileLook TMainForm::tileLook() const
+{
+    return {gallery::TileSize, palette().color(QPalette::Dark).rgb(), devicePixelRatioF()};
+}
 
 void TMainForm::LadeDieBilder()
 {
     if (!showsReviewGroup() && signlib::trim(m_library.CurrentGroupDir).empty())
         return;
+    // Asked for while a build runs, by a relayout or a group chosen meanwhile: that build is
+    // given up, and the gallery is built again once it has left.
+    if (m_building) {
+        m_buildAgain = true;
+        return;
+    }
+    m_building = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    do {
+        m_buildAgain = false;
+        buildGallery();
+    } while (m_buildAgain && !m_closing);
+    QApplication::restoreOverrideCursor();
+    m_building = false;
+    releaseHeldInput();
+    m_closing = false;
+}
+
+void TMainForm::buildGallery()
+{
     ++m_galleryBuilds;
     ScrollBox1->setPosition(0);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The controls of the last build serve the new one, index for index: a relayout then
-    // creates and destroys no widget. Those left over go as FreeThumbnails would take them.
-    std::vector<gallery::ThumbnailControl *> reusable = std::exchange(Thumbnails, {});
     const bool listed = listGallery();
     const int n = int(m_library.PictureFiles.size());
     const gallery::GalleryGrid grid = gallery::computeGrid(n, ScrollBox1->clientWidth());
-    const QRgb frameColor = palette().color(QPalette::Dark).rgb();
-    for (std::size_t i = std::size_t(n); i < reusable.size(); ++i)
-        delete reusable[i];
-    reusable.resize(std::min(reusable.size(), std::size_t(n)));
+    Thumbnails->reset(n, grid.columns);
     if (n > 0) {
         ProgressBar1->show();
-        Thumbnails.assign(std::size_t(n), nullptr);
         ProgressBar1->setMaximum(n);
-        const auto newThumbnail = [this] {
-            auto *tile = new gallery::ThumbnailControl(ScrollBox1->content());
-            tile->resize(gallery::TileSize, gallery::TileSize);
-            connect(tile, &gallery::ThumbnailControl::mousePressed, this,
-                    [this](gallery::ThumbnailControl *sender, Qt::MouseButton button) {
-                        try {
-                            ThumbnailMouseDown(sender, button);
-                        } catch (const signlib::PlatformError &error) {
-                            platform::showErrorBox(this, QString::fromUtf8(error.what()));
-                        }
-                    });
-            return tile;
-        };
+        // Set before the tiles come, so that the tiles made can be scrolled to meanwhile.
+        ScrollBox1->setClientWidth(grid.clientWidth);
+        ScrollBox1->setRange(gallery::galleryScrollRange(grid));
         QElapsedTimer sinceRepaint;
         sinceRepaint.start();
+        bool shown = false;
         const auto addTile = [&](int i, const QImage &picture) {
-            gallery::ThumbnailControl *tile =
-                std::size_t(i) < reusable.size() ? reusable[std::size_t(i)] : newThumbnail();
-            Thumbnails[std::size_t(i)] = tile;
-            tile->setTag(i);
-            // Named by position: the sign's number would give the answer away.
-            tile->setAccessibleName(QStringLiteral("Schild %1 von %2").arg(i + 1).arg(n));
-            tile->move(gallery::tilePosition(i, grid.columns));
-            tile->setPicture(picture);
-            showLearningHint(tile, m_library.PictureFiles[std::size_t(i)]);
-            tile->show();
-            // Nothing else is handled during a build, so the bar draws itself.
-            if (sinceRepaint.elapsed() >= ProgressRepaintMs) {
-                ProgressBar1->setValue(i + 1);
-                ProgressBar1->repaint();
-                sinceRepaint.restart();
-            }
+            Thumbnails->setPicture(i, picture);
+            showLearningHint(i);
+            // The first tile is shown at once, the others as the bar moves. A relayout, which
+            // draws nothing until it is done, shows its build only once that takes longer.
+            const bool locked = !updatesEnabled();
+            if (sinceRepaint.elapsed() < ProgressRepaintMs && (shown || locked))
+                return;
+            shown = true;
+            ProgressBar1->setValue(i + 1);
+            sinceRepaint.restart();
+            if (locked)
+                setUpdatesEnabled(true);
+            QCoreApplication::processEvents();
+            if (locked)
+                setUpdatesEnabled(false);
+            if (m_buildAgain || m_closing)
+                throw BuildAbandoned();
         };
-        m_thumbnailCache.makeTiles(m_library.PictureFiles,
-                                   {gallery::TileSize, frameColor, devicePixelRatioF()}, addTile);
+        try {
+            m_thumbnailCache.makeTiles(m_library.PictureFiles, tileLook(), addTile);
+        } catch (const BuildAbandoned &) {
+            ProgressBar1->hide();
+            ProgressBar1->setValue(0);
+            return;
+        }
         // The full bar is drawn before it goes, however soon after the last drawing it comes.
         if (ProgressBar1->value() != n) {
             ProgressBar1->setValue(n);
@@ -96,7 +115,6 @@ void TMainForm::LadeDieBilder()
     // Reset once hidden: a shown bar would draw itself empty at once.
     ProgressBar1->hide();
     ProgressBar1->setValue(0);
-    QApplication::restoreOverrideCursor();
     StatusBar1->showMessage(QStringLiteral("      %1 %2").arg(n).arg(ComboBox1->currentText()));
     // An empty gallery of a folder that cannot be read would pass for an empty group. Said once
     // per choice of the group, not at every relayout; the gallery stays and the program goes on.
@@ -109,26 +127,67 @@ void TMainForm::LadeDieBilder()
     }
 }
 
-// The window moved to a screen of another pixel density: the tiles are drawn again for it,
-// nothing else of the gallery changes.
+// The window moved to a screen of another pixel density: the tiles are drawn again for it as
+// they are shown, nothing else of the gallery changes.
 void TMainForm::redrawTilesForScreen()
 {
-    const qreal ratio = devicePixelRatioF();
-    if (Thumbnails.empty() || ratio == m_thumbnailCache.lastLook().devicePixelRatio)
-        return;
-    const QRgb frameColor = palette().color(QPalette::Dark).rgb();
-    m_thumbnailCache.makeTiles(m_library.PictureFiles, {gallery::TileSize, frameColor, ratio},
-                               [this](int i, const QImage &picture) {
-                                   if (std::size_t(i) < Thumbnails.size())
-                                       Thumbnails[std::size_t(i)]->setPicture(picture);
-                               });
+    Thumbnails->dropPictures();
 }
 
 void TMainForm::FreeThumbnails()
 {
-    for (gallery::ThumbnailControl *tile : Thumbnails)
-        delete tile;
-    Thumbnails.clear();
+    Thumbnails->reset(0, 1);
+}
+
+// Input that is not the scroll bar's or the group selector's waits while a build runs, as it
+// would in a window that handles nothing meanwhile; it is handed on once the build has ended.
+bool TMainForm::holdBackInput(QObject *receiver, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // No shortcut acts during a build; the key itself waits.
+        if (!belongsToWindow(receiver))
+            return false;
+        event->accept();
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        break;
+    default:
+        return false;
+    }
+    if (!belongsToWindow(receiver))
+        return false;
+    const auto *widget = static_cast<QWidget *>(receiver);
+    const QWidget *scrollBar = ScrollBox1->verticalScrollBar();
+    const bool pointer = event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease;
+    if (pointer && (widget == scrollBar || scrollBar->isAncestorOf(widget) || widget == ComboBox1 ||
+                    ComboBox1->isAncestorOf(widget)))
+        return false;
+    m_heldInput.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
+    return true;
+}
+
+void TMainForm::releaseHeldInput()
+{
+    std::vector<HeldInput> held = std::exchange(m_heldInput, {});
+    const std::optional<std::pair<int, Qt::MouseButton>> press =
+        std::exchange(m_heldTilePress, std::nullopt);
+    if (m_closing)
+        return;
+    for (HeldInput &input : held) {
+        if (input.receiver)
+            QCoreApplication::postEvent(input.receiver, input.event.release());
+    }
+    if (press) {
+        QMetaObject::invokeMethod(
+            Thumbnails,
+            [tiles = Thumbnails, press] { tiles->pressTile(press->first, press->second); },
+            Qt::QueuedConnection);
+    }
 }
 
 void TMainForm::ComboBox1Change()

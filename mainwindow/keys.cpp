@@ -57,6 +57,8 @@ bool TMainForm::belongsToWindow(QObject *object) const
 
 bool TMainForm::AppMessage(QObject *receiver, QEvent *event)
 {
+    if (m_building && holdBackInput(receiver, event))
+        return true;
     switch (event->type()) {
     case QEvent::KeyRelease:
         m_keyPressHandled = false;

@@ -2,7 +2,7 @@
 // told to the learner, the hints of answered signs and the group "Wiederholen".
 #include "mainwindow/learning.h"
 
-#include "gallery/thumbnailcontrol.h"
+#include "gallery/galleryview.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
 #include "platform/displaytext.h"
@@ -236,11 +236,11 @@ bool TMainForm::listGallery()
     return true;
 }
 
-void TMainForm::showLearningHint(gallery::ThumbnailControl *tile, const std::string &picturePath)
+void TMainForm::showLearningHint(int index)
 {
-    const QString hint = tileHint(signStates(), picturePath, now());
-    tile->setToolTip(hint);
-    tile->setAccessibleDescription(hint);
+    const QString hint = tileHint(signStates(), m_library.PictureFiles[std::size_t(index)], now());
+    Thumbnails->setToolTip(index, hint);
+    Thumbnails->setAccessibleDescription(index, hint);
 }
 
 } // namespace mainwindow

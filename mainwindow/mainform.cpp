@@ -1,12 +1,13 @@
 #include "mainwindow/mainform.h"
 
-#include "gallery/thumbnailcontrol.h"
+#include "gallery/galleryview.h"
 #include "gallery/tilestore.h"
 #include "mainwindow/controls.h"
 #include "platform/displaytext.h"
 #include "platform/errorbox.h"
 #include "record/learningrecord.h"
 #include "resources/resources.h"
+#include "signlib/platformerror.h"
 #include "signlib/savedsettings.h"
 
 #include <QApplication>
@@ -68,6 +69,26 @@ void TMainForm::connectHandlers()
     connect(Image1, &ImageControl::clicked, this, [this] { Image1Click(); });
     connect(HilfeBtn, &QPushButton::clicked, this, [this] { HilfeBtnClick(); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(Thumbnails, &gallery::GalleryView::tilePressed, this,
+            [this](int index, Qt::MouseButton button) {
+                // A screen reader's press during a build waits for its end, as a click does.
+                if (m_building) {
+                    m_heldTilePress = {index, button};
+                    return;
+                }
+                try {
+                    ThumbnailMouseDown(index, button);
+                } catch (const signlib::PlatformError &error) {
+                    platform::showErrorBox(this, QString::fromUtf8(error.what()));
+                }
+            });
+    // The tiles that the view no longer holds, as they come into view again.
+    Thumbnails->setTileSource([this](int index) {
+        const std::vector<std::string> &files = m_library.PictureFiles;
+        return std::size_t(index) < files.size()
+                   ? m_thumbnailCache.shownTileOf(files[std::size_t(index)], tileLook())
+                   : QImage();
+    });
     Timer1->start();
 }
 
@@ -142,6 +163,14 @@ void TMainForm::fatalEnd(const std::string &message)
 {
     platform::showInformationBox(this, platform::displayText(message));
     close();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    // A build running now ends at once, and with it the program.
+    if (m_building)
+        m_closing = true;
+    QWidget::closeEvent(event);
 }
 
 void TMainForm::showEvent(QShowEvent *event)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -27,7 +28,7 @@ class QTextEdit;
 class QTimer;
 
 namespace gallery {
-class ThumbnailControl;
+class GalleryView;
 }
 
 namespace progress {
@@ -80,7 +81,8 @@ public:
     int galleryBuilds() const { return m_galleryBuilds; }
     signlib::SignLibrary &library() { return m_library; }
     const std::vector<std::string> &answerLines() const { return m_answerLines; }
-    const std::vector<gallery::ThumbnailControl *> &thumbnails() const { return Thumbnails; }
+    // The gallery's tiles, all in one view.
+    gallery::GalleryView &thumbnails() const { return *Thumbnails; }
     gallery::ThumbnailCache &thumbnailCache() { return m_thumbnailCache; }
     bool maximizedByCommand() const { return MaximizedByCommand; }
     bool sizeIsMaximized() const { return SizeIsMaximized; }
@@ -130,7 +132,7 @@ public:
     void FormMouseWheelUp();
     void LadeDieBilder();
     void ComboBox1Change();
-    void ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseButton button);
+    void ThumbnailMouseDown(int index, Qt::MouseButton button);
     void ListBox1Click();
     void ZeigDieAntwortBtnClick();
     void ZeigDieUmgebungDerRichtigenAntwortInListbox();
@@ -156,6 +158,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -167,6 +170,10 @@ private:
     void fitQuizArea();
     void fitMinimumHeight();
     void redrawTilesForScreen();
+    void buildGallery();
+    gallery::TileLook tileLook() const;
+    bool holdBackInput(QObject *receiver, QEvent *event);
+    void releaseHeldInput();
     void runFirstPaint();
     bool AppMessage(QObject *receiver, QEvent *event);
     void turnWheel(int delta);
@@ -199,7 +206,8 @@ private:
     // Fills PictureFiles with the selected group's pictures, or with the due signs for
     // "Wiederholen"; false when the group's folder cannot be listed.
     bool listGallery();
-    void showLearningHint(gallery::ThumbnailControl *tile, const std::string &picturePath);
+    // The hint and description of tile index: what the record says of its sign.
+    void showLearningHint(int index);
 
     signlib::SignLibrary m_library;
     Anchors m_anchors;
@@ -210,7 +218,8 @@ private:
     // The client height at which the answer list shows three whole rows.
     int m_quizClientHeight = 0;
 
-    std::vector<gallery::ThumbnailControl *> Thumbnails;
+    // The tiles of the last build: the scroll box's content.
+    gallery::GalleryView *Thumbnails = nullptr;
     // Finished tiles of unchanged files, so that a rebuild decodes only what changed, and
     // behind it the user's tile store, so that a new start does not either.
     gallery::ThumbnailCache m_thumbnailCache;
@@ -238,6 +247,20 @@ private:
     bool m_shown = false;
     bool m_selectingFromCode = false;
     bool m_ending = false;
+    // A build is running; while it does, the window paints and scrolls, and input other than
+    // the scroll bar and the group selector is held back until it has ended.
+    bool m_building = false;
+    // The running build is given up and the gallery built again: a relayout, a group chosen.
+    bool m_buildAgain = false;
+    // The window was closed: a running build ends at once.
+    bool m_closing = false;
+    struct HeldInput
+    {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QEvent> event;
+    };
+    std::vector<HeldInput> m_heldInput;
+    std::optional<std::pair<int, Qt::MouseButton>> m_heldTilePress;
     bool m_keyPressHandled = false;
     // The control to which the user gave the focus in the quiz view, by a click or Tab.
     QPointer<QWidget> m_userFocus;

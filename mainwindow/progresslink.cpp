@@ -2,7 +2,7 @@
 // sign chosen there opened as the user would open it.
 #include "mainwindow/mainform.h"
 
-#include "gallery/thumbnailcontrol.h"
+#include "gallery/galleryview.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/learning.h"
 #include "platform/errorbox.h"
@@ -52,11 +52,18 @@ void TMainForm::showProgressWindow()
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &progress::ProgressWindow::signChosen, this,
             [this](int group, const std::string &fileName) {
-                try {
-                    openChosenSign(group, fileName);
-                } catch (const signlib::PlatformError &error) {
-                    platform::showErrorBox(this, QString::fromUtf8(error.what()));
-                }
+                // Once the click that chose it has been handled and the Lernstand window is
+                // gone: the gallery's build handles events, among them that window's deletion.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, group, fileName] {
+                        try {
+                            openChosenSign(group, fileName);
+                        } catch (const signlib::PlatformError &error) {
+                            platform::showErrorBox(this, QString::fromUtf8(error.what()));
+                        }
+                    },
+                    Qt::QueuedConnection);
             });
     connect(window, &progress::ProgressWindow::recordStartedAnew, this, [this] {
         // The hints and "Wiederholen" follow the new, empty record.
@@ -77,11 +84,9 @@ void TMainForm::openChosenSign(int group, const std::string &fileName)
         m_comboIndex = group;
         ComboBox1Change();
     }
-    for (gallery::ThumbnailControl *tile : Thumbnails) {
-        const std::size_t index = std::size_t(tile->tag());
-        if (index < m_library.PictureFiles.size() &&
-            fileNameOf(m_library.PictureFiles[index]) == fileName) {
-            ThumbnailMouseDown(tile, Qt::LeftButton);
+    for (std::size_t index = 0; index < m_library.PictureFiles.size(); ++index) {
+        if (fileNameOf(m_library.PictureFiles[index]) == fileName) {
+            Thumbnails->pressTile(int(index), Qt::LeftButton);
             return;
         }
     }

@@ -1,6 +1,5 @@
 #include "mainwindow/mainform.h"
 
-#include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
 #include "picture/picture.h"
 #include "platform/displaytext.h"
@@ -31,12 +30,11 @@ QImage fittedPicture(const QImage &picture, QSize room)
 
 } // namespace
 
-void TMainForm::ThumbnailMouseDown(gallery::ThumbnailControl *sender, Qt::MouseButton button)
+void TMainForm::ThumbnailMouseDown(int index, Qt::MouseButton button)
 {
-    const std::size_t index = std::size_t(sender->tag());
-    if (index >= m_library.PictureFiles.size())
+    if (index < 0 || std::size_t(index) >= m_library.PictureFiles.size())
         return;
-    const std::string picturePath = m_library.PictureFiles[index];
+    const std::string picturePath = m_library.PictureFiles[std::size_t(index)];
     const bool opens = button == Qt::LeftButton || button == Qt::RightButton;
     if (!opens && button != Qt::MiddleButton)
         return;

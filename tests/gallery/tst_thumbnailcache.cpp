@@ -197,10 +197,10 @@ TEST(ThumbnailCache, ExceptionFromReceiverStopsTheBuild)
 
 // --- Bounds ------------------------------------------------------------------------------------
 
-// Beyond the tiles of the last build the cache keeps `capacity` tiles, the most recently used:
-// a gallery larger than the capacity keeps all of its own, and a later build pushes the oldest
-// out.
-TEST(ThumbnailCache, KeepsTheLastBuildAndTheMostRecentlyUsedUpToItsCapacity)
+// The cache keeps `capacity` tiles, the most recently used, whatever the size of a gallery: a
+// gallery larger than the capacity keeps the tiles it used last, and a later build pushes the
+// oldest out.
+TEST(ThumbnailCache, KeepsTheMostRecentlyUsedUpToItsCapacity)
 {
     const TempDir dir;
     std::vector<std::string> files;
@@ -211,17 +211,19 @@ TEST(ThumbnailCache, KeepsTheLastBuildAndTheMostRecentlyUsedUpToItsCapacity)
     gallery::ThumbnailCache cache(2);
     const std::vector<std::string> large = {files[0], files[1], files[2]};
     const Build first = MakeTiles(cache, large);
+    EXPECT_EQ(cache.size(), 2u);
     const Build again = MakeTiles(cache, large);
-    EXPECT_EQ(cache.size(), 3u);
-    for (std::size_t i = 0; i < large.size(); ++i)
-        EXPECT_EQ(again.tiles[i].cacheKey(), first.tiles[i].cacheKey()) << i;
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_NE(again.tiles[0].cacheKey(), first.tiles[0].cacheKey());
+    EXPECT_EQ(again.tiles[1].cacheKey(), first.tiles[1].cacheKey());
+    EXPECT_EQ(again.tiles[2].cacheKey(), first.tiles[2].cacheKey());
 
     MakeTiles(cache, {files[3]});
     EXPECT_EQ(cache.size(), 2u);
     const Build after = MakeTiles(cache, large);
-    EXPECT_NE(after.tiles[0].cacheKey(), first.tiles[0].cacheKey());
-    EXPECT_NE(after.tiles[1].cacheKey(), first.tiles[1].cacheKey());
-    EXPECT_EQ(after.tiles[2].cacheKey(), first.tiles[2].cacheKey());
+    EXPECT_EQ(after.tiles[0].cacheKey(), again.tiles[0].cacheKey());
+    EXPECT_NE(after.tiles[1].cacheKey(), again.tiles[1].cacheKey());
+    EXPECT_NE(after.tiles[2].cacheKey(), again.tiles[2].cacheKey());
     EXPECT_TRUE(SameTiles(after.tiles, large));
 }
 

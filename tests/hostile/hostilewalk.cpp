@@ -1,6 +1,6 @@
 #include "hostilewalk.h"
 
-#include "gallery/thumbnailcontrol.h"
+#include "gallery/galleryview.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
 #include "signlib/text.h"
@@ -136,27 +136,28 @@ void HostileWalk::Walk(const Expected &expected, const std::string &path,
     form->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->firstPaintDone(); }));
     EXPECT_EQ(QSize(form->outerWidth(), form->outerHeight()), expected.outerSize);
-    EXPECT_EQ(int(form->thumbnails().size()), expected.tiles);
+    EXPECT_EQ(form->thumbnails().count(), expected.tiles);
 
     const std::string subject = m_library.picturePath(0, expected.subject);
-    gallery::ThumbnailControl *tile = tileOf(*form, subject);
-    ASSERT_NE(tile, nullptr) << "no tile for " << subject;
-    EXPECT_STREQ(TileName(Classify(tile->picture())), TileName(expected.tile));
+    int tile = tileOf(*form, subject);
+    ASSERT_GE(tile, 0) << "no tile for " << subject;
+    EXPECT_STREQ(TileName(Classify(form->thumbnails().picture(tile))), TileName(expected.tile));
 
     // A sign shown before, so that a failed opening can be seen not to show it again.
-    QTest::mouseClick(tileOf(*form, m_library.picturePath(0, "101.jpg")), Qt::LeftButton);
+    clickTile(*form, tileOf(*form, m_library.picturePath(0, "101.jpg")));
     QTest::mouseClick(form->ZurueckBtn, Qt::LeftButton);
     // Back in the gallery, the quiz holds neither picture nor list.
     EXPECT_TRUE(form->Image1->picture().isNull());
     EXPECT_EQ(form->ListBox1->count(), 0);
     EXPECT_TRUE(form->answerLines().empty());
     tile = tileOf(*form, subject);
-    ASSERT_NE(tile, nullptr);
+    ASSERT_GE(tile, 0);
     EXPECT_EQ(boxes.take(), Texts{});
     if (whileShown)
         whileShown();
 
-    QTest::mouseClick(tile, Qt::LeftButton);
+    scrollToTile(*form, tile);
+    clickTile(*form, tile);
     EXPECT_EQ(boxes.take(),
               expected.message.empty() ? Texts{} : Texts{Expand(expected.message, values)});
     switch (expected.quiz) {
@@ -171,7 +172,7 @@ void HostileWalk::Walk(const Expected &expected, const std::string &path,
         EXPECT_EQ(!form->RichtigImage->isHidden(), expected.revealRight);
         QTest::mouseClick(form->ZurueckBtn, Qt::LeftButton);
         EXPECT_FALSE(form->ScrollBox1->isHidden());
-        EXPECT_EQ(int(form->thumbnails().size()), expected.tiles);
+        EXPECT_EQ(form->thumbnails().count(), expected.tiles);
         EXPECT_TRUE(form->Image1->picture().isNull());
         EXPECT_EQ(form->ListBox1->count(), 0);
         break;
@@ -180,7 +181,7 @@ void HostileWalk::Walk(const Expected &expected, const std::string &path,
         EXPECT_FALSE(form->ScrollBox1->isHidden());
         EXPECT_TRUE(form->Panel1->isHidden());
         EXPECT_TRUE(form->ZurueckBtn->isHidden());
-        EXPECT_EQ(int(form->thumbnails().size()), expected.tiles);
+        EXPECT_EQ(form->thumbnails().count(), expected.tiles);
         break;
     case Quiz::EndsProgram:
         EXPECT_FALSE(form->isVisible());

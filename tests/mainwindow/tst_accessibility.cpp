@@ -1,8 +1,9 @@
 // What a screen reader reads: every control a user works with has a name that says what it
 // does, and nothing read aloud gives the right answer away.
+#include "windowsupport/gallerytiles.h"
 #include "windowsupport/libraryfixture.h"
 
-#include "gallery/thumbnailcontrol.h"
+#include "gallery/galleryview.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
 
@@ -45,7 +46,10 @@ TEST_F(Accessibility, ControlsHaveNamesThatSayWhatTheyDo)
     for (const auto &[control, name] : names)
         EXPECT_EQ(AccessibleName(control).toStdString(), name)
             << control->objectName().toStdString();
-    EXPECT_EQ(AccessibleName(form().thumbnails()[1]).toStdString(), "Schild 2 von 2");
+    QAccessibleInterface *gallery = QAccessible::queryAccessibleInterface(&form().thumbnails());
+    ASSERT_NE(gallery, nullptr);
+    ASSERT_EQ(gallery->childCount(), 2);
+    EXPECT_EQ(gallery->child(1)->text(QAccessible::Name).toStdString(), "Schild 2 von 2");
     // The group selector reads the group it shows.
     EXPECT_EQ(AccessibleName(form().ComboBox1).toStdString(),
               "Allgemeine und besondere Gefahrzeichen");
@@ -53,7 +57,7 @@ TEST_F(Accessibility, ControlsHaveNamesThatSayWhatTheyDo)
 
 TEST_F(Accessibility, AnswersAreReadWithoutTheirKeyAndTheVerdictIsAnnounced)
 {
-    QTest::mouseClick(form().thumbnails().front(), Qt::LeftButton);
+    clickTile(form(), 0);
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(form().ListBox1);
     ASSERT_NE(list, nullptr);
     QStringList read;

@@ -1,11 +1,12 @@
 // The gallery: its grid, status text, scroll range, and scrolling by keys and wheel.
+#include "windowsupport/gallerytiles.h"
 #include "windowsupport/libraryfixture.h"
 #include "windowsupport/wheel.h"
 
 #include "support/rowname.h"
 
+#include "gallery/galleryview.h"
 #include "gallery/grid.h"
-#include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
 
@@ -57,16 +58,16 @@ TEST(GalleryTileStore, SecondStartTakesItsTilesFromTheStore)
         TMainForm first;
         showUntilFirstPaint(first);
         EXPECT_EQ(first.thumbnailCache().lastSources().decoded, 5);
-        for (const gallery::ThumbnailControl *tile : first.thumbnails())
-            shown.push_back(tile->picture());
+        for (int i = 0; i < first.thumbnails().count(); ++i)
+            shown.push_back(first.thumbnails().picture(i));
     }
     TMainForm second;
     showUntilFirstPaint(second);
 
     EXPECT_EQ(second.thumbnailCache().lastSources().store, 5);
-    ASSERT_EQ(second.thumbnails().size(), shown.size());
+    ASSERT_EQ(std::size_t(second.thumbnails().count()), shown.size());
     for (std::size_t i = 0; i < shown.size(); ++i)
-        EXPECT_EQ(second.thumbnails()[i]->picture(), shown[i]) << i;
+        EXPECT_EQ(second.thumbnails().picture(int(i)), shown[i]) << i;
 }
 
 struct GridCase
@@ -93,12 +94,16 @@ TEST_P(GalleryGrid, TilesStandInTheGridOfTheClientWidth)
     SetClientWidth(form, c.clientWidth);
     form.LadeDieBilder();
 
-    const auto &tiles = form.thumbnails();
-    ASSERT_EQ(tiles.size(), c.positions.size());
-    for (std::size_t i = 0; i < tiles.size(); ++i) {
-        EXPECT_EQ(tiles[i]->tag(), int(i));
-        EXPECT_EQ(tiles[i]->geometry(), QRect(c.positions[i], QSize(124, 124))) << i;
-        EXPECT_EQ(tiles[i]->parentWidget(), form.ScrollBox1->content());
+    const gallery::GalleryView &tiles = form.thumbnails();
+    ASSERT_EQ(std::size_t(tiles.count()), c.positions.size());
+    EXPECT_EQ(&tiles, form.ScrollBox1->content());
+    for (int i = 0; i < tiles.count(); ++i) {
+        const QRect expected(c.positions[std::size_t(i)], QSize(124, 124));
+        EXPECT_EQ(tiles.tileRect(i), expected) << i;
+        // A press anywhere on the tile is a press on that tile, and only there.
+        EXPECT_EQ(tiles.tileAt(expected.topLeft()), i);
+        EXPECT_EQ(tiles.tileAt(expected.bottomRight()), i);
+        EXPECT_EQ(tiles.tileAt(expected.bottomRight() + QPoint(1, 1)), -1);
     }
     EXPECT_EQ(form.ScrollBox1->content()->width(), c.resultingClientWidth);
     EXPECT_EQ(form.ScrollBox1->range(), c.range);
@@ -131,7 +136,7 @@ TEST(Gallery, TagsIndexThePictureListAndTheFirstPaintShowsGroupZero)
     EXPECT_EQ(form.ComboBox1->currentIndex(), 0);
     EXPECT_TRUE(form.ZurueckBtn->isHidden());
     EXPECT_TRUE(form.ZeigDieAntwortBtn->isHidden());
-    ASSERT_EQ(form.thumbnails().size(), 5u);
+    ASSERT_EQ(form.thumbnails().count(), 5);
     ASSERT_EQ(form.library().PictureFiles.size(), 5u);
     for (const std::string &path : form.library().PictureFiles)
         EXPECT_EQ(path.rfind(library.groupDir(0) + "/", 0), 0u) << path;
@@ -148,7 +153,7 @@ TEST(Gallery, SwitchingTheGroupBuildsItsGalleryAtTheTop)
     form.ScrollBox1->setPosition(200);
     form.ComboBox1->setCurrentIndex(1);
     Q_EMIT form.ComboBox1->activated(1);
-    EXPECT_EQ(form.thumbnails().size(), 3u);
+    EXPECT_EQ(form.thumbnails().count(), 3);
     EXPECT_EQ(form.ScrollBox1->position(), 0);
     EXPECT_EQ(form.StatusBar1->currentMessage(),
               QStringLiteral("      3 Neue Verkehrszeichen seit 2020"));
@@ -210,9 +215,10 @@ TEST(Gallery, EveryTileCanBeScrolledFullyIntoView)
     showUntilFirstPaint(form);
     form.ScrollBox1->setPosition(1'000'000);
     const int bottom = form.ScrollBox1->position() + form.ScrollBox1->viewport()->height();
-    for (const auto *tile : form.thumbnails())
-        EXPECT_LE(tile->geometry().bottom() + 1 + 12, bottom) << tile->tag();
-    EXPECT_GE(form.thumbnails().back()->geometry().bottom() + 1 + 12, bottom);
+    const gallery::GalleryView &tiles = form.thumbnails();
+    for (int i = 0; i < tiles.count(); ++i)
+        EXPECT_LE(tiles.tileRect(i).bottom() + 1 + 12, bottom) << i;
+    EXPECT_GE(tiles.tileRect(tiles.count() - 1).bottom() + 1 + 12, bottom);
 }
 
 TEST(Gallery, ThumbnailsShowTheScrollBoxHint)
@@ -222,10 +228,11 @@ TEST(Gallery, ThumbnailsShowTheScrollBoxHint)
     AddPictures(library, 1, 1);
     TMainForm form;
     showUntilFirstPaint(form);
-    gallery::ThumbnailControl *tile = form.thumbnails().front();
-    EXPECT_TRUE(tile->toolTip().isEmpty());
-    QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), tile->mapToGlobal(QPoint(10, 10)));
-    QApplication::sendEvent(tile, &help);
+    gallery::GalleryView &tiles = form.thumbnails();
+    EXPECT_TRUE(tiles.toolTip(0).isEmpty());
+    const QPoint onTile = tiles.tileRect(0).topLeft() + QPoint(10, 10);
+    QHelpEvent help(QEvent::ToolTip, onTile, tiles.mapToGlobal(onTile));
+    QApplication::sendEvent(&tiles, &help);
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), form.ScrollBox1->toolTip());
     QToolTip::hideText();
@@ -283,14 +290,15 @@ TEST(Gallery, WheelScrollsOneStepPerNotchInTheGalleryViewOnly)
     AddPictures(library, 1, 1);
     TMainForm form;
     showUntilFirstPaint(form);
-    gallery::ThumbnailControl *tile = form.thumbnails().front();
-    turnWheel(tile, -120);
+    gallery::GalleryView *tiles = &form.thumbnails();
+    const QPoint onTile = tiles->tileRect(0).center();
+    turnWheel(tiles, -120, onTile);
     EXPECT_EQ(form.ScrollBox1->position(), 135);
-    turnWheel(tile, -60);
+    turnWheel(tiles, -60, onTile);
     EXPECT_EQ(form.ScrollBox1->position(), 135);
-    turnWheel(tile, -60);
+    turnWheel(tiles, -60, onTile);
     EXPECT_EQ(form.ScrollBox1->position(), 270);
-    turnWheel(tile, 120);
+    turnWheel(tiles, 120, onTile);
     EXPECT_EQ(form.ScrollBox1->position(), 135);
 }
 
@@ -313,7 +321,7 @@ QWidget *ControlNamed(TMainForm &form, const std::string &name)
     if (name == "MainForm")
         return &form;
     if (name == "thumbnail")
-        return form.thumbnails().front();
+        return &form.thumbnails();
     if (name == "scroll bar")
         return form.ScrollBox1->verticalScrollBar();
     return form.findChild<QWidget *>(QString::fromStdString(name));
@@ -354,7 +362,8 @@ TEST_P(GalleryWheel, OverAnyControlScrollsTheGalleryOneStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(, GalleryWheel,
-                         ::testing::Values(WheelCase{"thumbnail", {}},
+                         // The first thumbnail's middle.
+                         ::testing::Values(WheelCase{"thumbnail", {74, 74}},
                                            // The gap between the first two thumbnails.
                                            WheelCase{"ScrollBoxContent", {142, 60}},
                                            WheelCase{"scroll bar", {}}, WheelCase{"ComboBox1", {}},
@@ -373,7 +382,7 @@ TEST_P(QuizWheel, NeverMovesTheGalleryOrTheGroup)
     const WheelCase &c = GetParam();
     QTest::keyClick(m_form.windowHandle(), Qt::Key_Down);
     ASSERT_EQ(m_form.ScrollBox1->position(), 135);
-    QTest::mouseClick(m_form.thumbnails()[7], Qt::LeftButton);
+    clickTile(m_form, 7);
     ASSERT_TRUE(m_form.ScrollBox1->isHidden());
     QWidget *over = ControlNamed(m_form, c.control);
     ASSERT_NE(over, nullptr);

@@ -1,8 +1,9 @@
 // Further groups: folders under Bilder/ besides the two groups that hold a catalogue. They are
 // listed after the two and before "Wiederholen", chosen like them and stored like them.
+#include "windowsupport/gallerytiles.h"
 #include "windowsupport/libraryfixture.h"
 
-#include "gallery/thumbnailcontrol.h"
+#include "gallery/galleryview.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
 #include "support/files.h"
@@ -108,9 +109,9 @@ TEST_F(FurtherGroups, GalleryAndQuizWorkAsForTheTwoGroups)
     const std::string dir = m_library.furtherGroupDir("Vorschriftzeichen") + "/";
     EXPECT_EQ(form().library().PictureFiles,
               (std::vector<std::string>{dir + "205.jpg", dir + "206.jpg", dir + "209-20.jpg"}));
-    ASSERT_EQ(form().thumbnails().size(), 3u);
+    ASSERT_EQ(form().thumbnails().count(), 3);
 
-    QTest::mouseClick(form().thumbnails()[1], Qt::LeftButton);
+    clickTile(form(), 1);
     ASSERT_TRUE(form().ScrollBox1->isHidden());
     EXPECT_EQ(form().Label1->text(), QStringLiteral("Was bedeutet dieses Schild (Zeichen 206) ?"));
     ASSERT_EQ(form().ListBox1->count(), 3);
@@ -124,7 +125,7 @@ TEST_F(FurtherGroups, GalleryAndQuizWorkAsForTheTwoGroups)
 
     QTest::mouseClick(form().ZurueckBtn, Qt::LeftButton);
     EXPECT_FALSE(form().ScrollBox1->isHidden());
-    EXPECT_EQ(form().thumbnails().size(), 3u);
+    EXPECT_EQ(form().thumbnails().count(), 3);
     EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      3 Vorschriftzeichen"));
 
     pickGroup(form(), 4);
@@ -182,7 +183,7 @@ TEST_P(UnreadableGroup, SaysSoOncePerChoiceAndShowsAnEmptyGallery)
     // Another choice of the group says it again; the program goes on all along.
     pickGroup(form(), 3);
     EXPECT_TRUE(boxes.take().empty());
-    EXPECT_EQ(form().thumbnails().size(), 3u);
+    EXPECT_EQ(form().thumbnails().count(), 3);
     pickGroup(form(), 2);
     EXPECT_EQ(boxes.take(), message);
     EXPECT_TRUE(form().isVisible());

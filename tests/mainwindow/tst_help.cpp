@@ -3,7 +3,7 @@
 #include "windowsupport/gallerytiles.h"
 #include "windowsupport/libraryfixture.h"
 
-#include "gallery/thumbnailcontrol.h"
+#include "gallery/galleryview.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
 #include "platform/opendocument.h"
@@ -77,9 +77,7 @@ protected:
 TEST_P(Help, SaysWhenNoViewerCanShowTheDocument)
 {
     const HelpCase &row = GetParam();
-    gallery::ThumbnailControl *tile = tileOf(form(), m_library.picturePath(0, "101.jpg"));
-    ASSERT_NE(tile, nullptr);
-    QTest::mouseClick(tile, Qt::LeftButton);
+    clickTile(form(), tileOf(form(), m_library.picturePath(0, "101.jpg")));
     ASSERT_TRUE(form().ScrollBox1->isHidden());
     if (row.byKey)
         QTest::keyClick(form().windowHandle(), Qt::Key_F1);

@@ -1,10 +1,11 @@
 // The window on a screen of device pixel ratio 2: logical geometry as on any screen, tiles
 // sampled at the device resolution and painted without rescaling, the window's own pictures
 // drawn from their double-size versions.
+#include "windowsupport/gallerytiles.h"
 #include "windowsupport/libraryfixture.h"
 
+#include "gallery/galleryview.h"
 #include "gallery/thumbnail.h"
-#include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
 #include "picture/picturesampler.h"
@@ -42,19 +43,20 @@ TEST(HighDpiGallery, TilesAreSampledAndPaintedAtDeviceResolution)
     EXPECT_EQ(form.size(), QSize(753, 674));
 
     const QRgb frameColor = form.palette().color(QPalette::Dark).rgb();
-    const auto &tiles = form.thumbnails();
-    ASSERT_EQ(tiles.size(), 3u);
-    for (std::size_t i = 0; i < tiles.size(); ++i) {
-        const gallery::ThumbnailControl &tile = *tiles[i];
-        const std::string &path = form.library().PictureFiles[i];
+    gallery::GalleryView &tiles = form.thumbnails();
+    ASSERT_EQ(tiles.count(), 3);
+    for (int i = 0; i < tiles.count(); ++i) {
+        const QImage picture = tiles.picture(i);
+        const std::string &path = form.library().PictureFiles[std::size_t(i)];
         picture::PictureSampler sampler;
         const gallery::TileLook look{124, frameColor, 2.0};
         const QImage expected = gallery::shownTile(gallery::pictureTile(path, look, sampler), look);
-        EXPECT_EQ(tile.size(), QSize(124, 124)) << path;
-        EXPECT_EQ(tile.picture().devicePixelRatio(), 2.0) << path;
-        EXPECT_TRUE(tile.picture() == expected) << path;
+        EXPECT_EQ(tiles.tileRect(i).size(), QSize(124, 124)) << path;
+        EXPECT_EQ(picture.devicePixelRatio(), 2.0) << path;
+        EXPECT_TRUE(picture == expected) << path;
         // What reaches the screen is the tile, pixel for pixel.
-        const QImage painted = tiles[i]->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage painted =
+            tiles.grab(tiles.tileRect(i)).toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(painted.size(), QSize(248, 248)) << path;
         EXPECT_TRUE(painted == expected) << path;
     }
@@ -77,7 +79,7 @@ TEST(HighDpiQuiz, VerdictBadgesAreDrawnFromTheirDoubleSizePictures)
     const auto &files = form.library().PictureFiles;
     const auto first = std::find(files.begin(), files.end(), library.picturePath(0, "101.jpg"));
     ASSERT_NE(first, files.end());
-    QTest::mouseClick(form.thumbnails()[std::size_t(first - files.begin())], Qt::LeftButton);
+    clickTile(form, int(first - files.begin()));
     ASSERT_FALSE(form.Panel1->isHidden());
 
     const QImage reveal(QStringLiteral(":/zeigantwort@2x.png"));

@@ -1,7 +1,8 @@
 // The layout rules that follow the window's size.
+#include "windowsupport/gallerytiles.h"
 #include "windowsupport/libraryfixture.h"
 
-#include "gallery/thumbnailcontrol.h"
+#include "gallery/galleryview.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
 
@@ -62,7 +63,7 @@ TEST_F(Layout, TheQuizViewIsCentredOnTheResultPanel)
         return form().Panel2->x() + form().Panel2->width() / 2 - control->width() / 2 - offset;
     };
     form().setOuterWidth(1000);
-    QTest::mouseClick(form().thumbnails().front(), Qt::LeftButton);
+    clickTile(form(), 0);
     form().Timer1Timer();
     EXPECT_EQ(form().Label1->x(), centred(form().Label1, 20));
     EXPECT_EQ(form().Image1->x(), centred(form().Image1, 20));
@@ -76,7 +77,7 @@ TEST_F(Layout, ResizingRebuildsTheGalleryButNotBehindTheQuizView)
     int builds = form().galleryBuilds();
     form().setOuterWidth(900);
     EXPECT_EQ(form().galleryBuilds(), ++builds) << "rebuilt for the new width";
-    QTest::mouseClick(form().thumbnails().front(), Qt::LeftButton);
+    clickTile(form(), 0);
     form().setOuterWidth(1000);
     EXPECT_EQ(form().galleryBuilds(), builds);
     QTest::mouseClick(form().ZurueckBtn, Qt::LeftButton);
@@ -86,7 +87,7 @@ TEST_F(Layout, ResizingRebuildsTheGalleryButNotBehindTheQuizView)
 
 TEST_F(Layout, MaximisingAndRestoringFollowTheUser)
 {
-    QTest::mouseClick(form().thumbnails().front(), Qt::LeftButton);
+    clickTile(form(), 0);
     ASSERT_TRUE(form().ScrollBox1->isHidden());
     int builds = form().galleryBuilds();
     const QSize normal = form().size();
@@ -122,7 +123,7 @@ TEST_P(LayoutRestore, LeavesTheRevealButtonCentred)
 {
     form().resize(form().width() + 130, form().height());
     const QSize normal = form().size();
-    QTest::mouseClick(form().thumbnails().front(), Qt::LeftButton);
+    clickTile(form(), 0);
     ASSERT_TRUE(form().ScrollBox1->isHidden());
 
     form().showMaximized();

@@ -6,7 +6,7 @@
 #include "windowsupport/libraryfixture.h"
 #include "windowsupport/messageboxes.h"
 
-#include "gallery/thumbnailcontrol.h"
+#include "gallery/galleryview.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
 #include "record/learningrecord.h"
@@ -74,12 +74,6 @@ void fillLibrary(const LibraryFixture &library)
     library.writeFurtherCatalogue(Rules, "205\tVorfahrt gew\xE4hren.\r\n206\tHalt.\r\n");
 }
 
-QString accessibleDescription(QObject *object)
-{
-    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(object);
-    return interface ? interface->text(QAccessible::Description) : QString();
-}
-
 // The window on a library of its own, with its clock at m_now.
 class LearningTest : public ::testing::Test
 {
@@ -107,18 +101,32 @@ protected:
         return m_library.furtherGroupDir(Rules) + "/" + number + ".jpg";
     }
 
-    gallery::ThumbnailControl *tile(const std::string &path)
+    int tile(const std::string &path)
     {
-        gallery::ThumbnailControl *found = tileOf(form(), path);
-        EXPECT_NE(found, nullptr) << path;
+        const int found = tileOf(form(), path);
+        EXPECT_GE(found, 0) << path;
         return found;
+    }
+
+    QString hint(const std::string &path) { return form().thumbnails().toolTip(tile(path)); }
+
+    // What a screen reader reads as the description of the tile.
+    QString description(const std::string &path)
+    {
+        QAccessibleInterface *gallery = QAccessible::queryAccessibleInterface(&form().thumbnails());
+        QAccessibleInterface *shown = gallery ? gallery->child(tile(path)) : nullptr;
+        return shown ? shown->text(QAccessible::Description) : QStringLiteral("(no tile)");
+    }
+
+    // The pointer comes to rest on the tile.
+    void pointAt(const std::string &path)
+    {
+        QTest::mouseMove(&form().thumbnails(), form().thumbnails().tileRect(tile(path)).center());
     }
 
     void open(const std::string &path)
     {
-        gallery::ThumbnailControl *shown = tile(path);
-        ASSERT_NE(shown, nullptr);
-        QTest::mouseClick(shown, Qt::LeftButton);
+        clickTile(form(), tile(path));
         ASSERT_TRUE(form().ScrollBox1->isHidden());
     }
 
@@ -188,22 +196,22 @@ TEST_F(Learning, AWrongAnswerComesBackInWiederholenUntilAnsweredRight)
     back();
 
     const QString wrong = QStringLiteral("Falsch am 17.12.2026 – Stufe 1 von 5, fällig");
-    EXPECT_EQ(tile(dangerPath("102"))->toolTip(), wrong);
-    EXPECT_EQ(accessibleDescription(tile(dangerPath("102"))), wrong);
+    EXPECT_EQ(hint(dangerPath("102")), wrong);
+    EXPECT_EQ(description(dangerPath("102")), wrong);
     for (const char *unanswered : {"101", "103"}) {
-        EXPECT_EQ(tile(dangerPath(unanswered))->toolTip(), QString()) << unanswered;
-        EXPECT_EQ(accessibleDescription(tile(dangerPath(unanswered))), QString()) << unanswered;
+        EXPECT_EQ(hint(dangerPath(unanswered)), QString()) << unanswered;
+        EXPECT_EQ(description(dangerPath(unanswered)), QString()) << unanswered;
     }
     // The hint shows where the pointer rests.
-    QTest::mouseMove(tile(dangerPath("102")));
+    pointAt(dangerPath("102"));
     EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
     EXPECT_EQ(QToolTip::text(), wrong);
 
     pickReview();
     EXPECT_EQ(form().StatusBar1->currentMessage(), QStringLiteral("      1 Wiederholen"));
     EXPECT_EQ(form().library().PictureFiles, std::vector<std::string>{dangerPath("102")});
-    EXPECT_EQ(form().thumbnails().size(), 1u);
-    EXPECT_EQ(tile(dangerPath("102"))->toolTip(), wrong);
+    EXPECT_EQ(form().thumbnails().count(), 1);
+    EXPECT_EQ(hint(dangerPath("102")), wrong);
     EXPECT_EQ(nothingDueText(), QString());
 
     open(dangerPath("102"));
@@ -223,8 +231,8 @@ TEST_F(Learning, AWrongAnswerComesBackInWiederholenUntilAnsweredRight)
     EXPECT_EQ(nothingDueText(), QString());
     const QString right =
         QStringLiteral("Richtig am 17.12.2026 – Stufe 2 von 5, wieder fällig am 18.12.2026");
-    EXPECT_EQ(tile(dangerPath("102"))->toolTip(), right);
-    EXPECT_EQ(accessibleDescription(tile(dangerPath("102"))), right);
+    EXPECT_EQ(hint(dangerPath("102")), right);
+    EXPECT_EQ(description(dangerPath("102")), right);
 
     // The next day it is due again.
     m_now += Day;
@@ -312,7 +320,7 @@ TEST_F(Learning, TwoWindowsAnsweringAtOnceKeepBothAnswers)
     other.setClock([this] { return m_now + 60; });
     showUntilFirstPaint(other);
     open(dangerPath("101"));
-    QTest::mouseClick(tileOf(other, dangerPath("103")), Qt::LeftButton);
+    clickTile(other, tileOf(other, dangerPath("103")));
     clickRow(QStringLiteral("Kurve"));
     mainwindow::AnswerListBox *list = other.ListBox1;
     const QListWidgetItem *row = list->findItems(QStringLiteral("Kurve"), Qt::MatchStartsWith)[0];

@@ -4,7 +4,7 @@
 #include "windowsupport/libraryfixture.h"
 #include "windowsupport/messageboxes.h"
 
-#include "gallery/thumbnailcontrol.h"
+#include "gallery/galleryview.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
 #include "support/jpegfiles.h"
@@ -72,9 +72,7 @@ protected:
 
     void open(const std::string &name, Qt::MouseButton button = Qt::LeftButton)
     {
-        gallery::ThumbnailControl *tile = tileOf(form(), m_library.picturePath(0, name));
-        ASSERT_NE(tile, nullptr);
-        QTest::mouseClick(tile, button);
+        clickTile(form(), tileOf(form(), m_library.picturePath(0, name)), button);
     }
 
     void openFrom(Start start, const std::string &name)
@@ -189,9 +187,9 @@ protected:
 TEST_P(QuizPictureRoom, ShowsThePictureWithinTheRoomOfASign)
 {
     const PictureRoomRow &row = GetParam();
-    gallery::ThumbnailControl *tile = tileOf(form(), m_library.picturePath(0, "101.jpg"));
-    ASSERT_NE(tile, nullptr);
-    QTest::mouseClick(tile, Qt::LeftButton);
+    const int tile = tileOf(form(), m_library.picturePath(0, "101.jpg"));
+    ASSERT_GE(tile, 0);
+    clickTile(form(), tile);
     ASSERT_FALSE(form().Panel1->isHidden());
 
     const mainwindow::ImageControl *image = form().Image1;
@@ -248,9 +246,9 @@ protected:
 // says, each quarter where it belongs.
 TEST_P(QuizPictureOrientation, ShowsThePictureUpright)
 {
-    gallery::ThumbnailControl *tile = tileOf(form(), m_library.picturePath(0, "101.jpg"));
-    ASSERT_NE(tile, nullptr);
-    QTest::mouseClick(tile, Qt::LeftButton);
+    const int tile = tileOf(form(), m_library.picturePath(0, "101.jpg"));
+    ASSERT_GE(tile, 0);
+    clickTile(form(), tile);
     ASSERT_FALSE(form().Panel1->isHidden());
 
     const QImage shown = form().Image1->picture();
@@ -388,7 +386,7 @@ protected:
 
 TEST_F(QuizLetterCase, RevealShowsTheMarkedLine)
 {
-    QTest::mouseClick(form().thumbnails().front(), Qt::LeftButton);
+    clickTile(form(), 0);
     QTest::mouseClick(form().ZeigDieAntwortBtn, Qt::LeftButton);
     EXPECT_EQ(form().ListBox1->currentRow(), 1);
     EXPECT_EQ(form().Memo2->toPlainText(), QStringLiteral("EINMÜNDUNG"));
@@ -409,7 +407,7 @@ protected:
 
 TEST_F(QuizTwinLines, RevealShowsTheUpperLine)
 {
-    QTest::mouseClick(form().thumbnails().front(), Qt::LeftButton);
+    clickTile(form(), 0);
     QTest::mouseClick(form().ZeigDieAntwortBtn, Qt::LeftButton);
     EXPECT_EQ(form().ListBox1->currentRow(), 0);
     EXPECT_EQ(form().Memo2->toPlainText(), QStringLiteral("Einmündung"));
@@ -451,7 +449,7 @@ TEST_P(QuizFirstKey, DoesOnlyItsOwnStep)
 
     press(c.key);
     EXPECT_EQ(form().ComboBox1->currentIndex(), 0) << "the group stays";
-    EXPECT_EQ(form().thumbnails().size(), 30u);
+    EXPECT_EQ(form().thumbnails().count(), 30);
     EXPECT_FALSE(form().HilfeBtn->isDown());
     if (c.focus) {
         ASSERT_NE(focus(), nullptr);
@@ -498,7 +496,8 @@ class QuizKeys : public Quiz, public ::testing::WithParamInterface<Start>
 
 TEST_P(QuizKeys, ArrowsAndTypeAheadSelectAndJudgeOnceTheListHasTheFocus)
 {
-    openFrom(GetParam(), "101.jpg");
+    // A sign in sight both at the top and one row further down.
+    openFrom(GetParam(), "108.jpg");
     press(Qt::Key_Down);
     EXPECT_EQ(focus(), form().ListBox1);
     EXPECT_TRUE(form().ListBox1->selectedItems().isEmpty());
@@ -625,7 +624,7 @@ TEST_F(Quiz, WaysBackReturnToTheRememberedPosition)
         press(Qt::Key_Down);
         const int position = form().ScrollBox1->position();
         ASSERT_EQ(position, 135);
-        open("128.jpg");
+        open("108.jpg");
         leave();
         EXPECT_FALSE(form().ScrollBox1->isHidden());
         EXPECT_TRUE(form().Panel1->isHidden());
@@ -637,14 +636,14 @@ TEST_F(Quiz, WaysBackReturnToTheRememberedPosition)
 
 TEST_F(Quiz, SwitchingTheGroupLeavesTheQuizForTheNewGroupsTop)
 {
-    open("128.jpg");
+    open("118.jpg");
     QTest::mouseClick(form().ComboBox1, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form().ComboBox1->view()->isVisible(); }));
     QTest::keyClick(form().ComboBox1->view(), Qt::Key_Down);
     QTest::keyClick(form().ComboBox1->view(), Qt::Key_Return);
     EXPECT_FALSE(form().ScrollBox1->isHidden());
     EXPECT_TRUE(form().Panel1->isHidden());
-    EXPECT_EQ(form().thumbnails().size(), 1u);
+    EXPECT_EQ(form().thumbnails().count(), 1);
     EXPECT_EQ(form().ScrollBox1->position(), 0);
 }
 
@@ -656,11 +655,11 @@ TEST_F(Quiz, DeletedPictureShowsItsErrorOverTheGallery)
     QTest::mouseClick(form().ZurueckBtn, Qt::LeftButton);
     form().ScrollBox1->setPosition(136);
     std::filesystem::remove(m_library.picturePath(0, "109.jpg"));
-    gallery::ThumbnailControl *tile = tileOf(form(), m_library.picturePath(0, "109.jpg"));
-    ASSERT_NE(tile, nullptr);
+    const int tile = tileOf(form(), m_library.picturePath(0, "109.jpg"));
+    ASSERT_GE(tile, 0);
     std::string message;
     answerNextMessageBox(Qt::Key_Return, &message);
-    QTest::mouseClick(tile, Qt::LeftButton);
+    clickTile(form(), tile);
     EXPECT_EQ(message,
               "Datei " + m_library.picturePath(0, "109.jpg") + " kann nicht geöffnet werden.");
     EXPECT_FALSE(form().ScrollBox1->isHidden());

@@ -4,7 +4,7 @@
 #include "windowsupport/libraryfixture.h"
 #include "windowsupport/wheel.h"
 
-#include "gallery/thumbnailcontrol.h"
+#include "gallery/galleryview.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/quizarea.h"
@@ -80,9 +80,9 @@ TEST_P(OnThisScreen, TheLastAnswerCanBeClicked)
         EXPECT_GT(form().outerHeight(), 380);
     }
 
-    gallery::ThumbnailControl *tile = tileOf(form(), m_library.picturePath(0, "101.jpg"));
-    ASSERT_NE(tile, nullptr);
-    ClickAt(tile, tile->rect().center());
+    const int tile = tileOf(form(), m_library.picturePath(0, "101.jpg"));
+    ASSERT_GE(tile, 0);
+    ClickAt(&form().thumbnails(), form().thumbnails().tileRect(tile).center());
     ASSERT_TRUE(form().ScrollBox1->isHidden()) << "the click opened the sign";
     ASSERT_TRUE(form().ListBox1->isVisible());
     QScrollBar *bar = form().quizArea()->verticalScrollBar();
@@ -137,9 +137,9 @@ TEST_P(OnThisScreen, TheKeysBringTheChosenAnswerIntoView)
 {
     if (GetParam() == Sizing::ShrunkByTheUser)
         form().resize(544 - TMainForm::WindowFrameWidth, 380 - TMainForm::WindowFrameHeight);
-    gallery::ThumbnailControl *tile = tileOf(form(), m_library.picturePath(0, "101.jpg"));
-    ASSERT_NE(tile, nullptr);
-    ClickAt(tile, tile->rect().center());
+    const int tile = tileOf(form(), m_library.picturePath(0, "101.jpg"));
+    ASSERT_GE(tile, 0);
+    ClickAt(&form().thumbnails(), form().thumbnails().tileRect(tile).center());
     ASSERT_TRUE(form().ScrollBox1->isHidden());
     // The first key only takes the user to the answers; the next ones choose.
     QTest::keyClick(form().windowHandle(), Qt::Key_Down);

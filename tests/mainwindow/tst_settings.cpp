@@ -3,8 +3,8 @@
 #include "windowsupport/libraryfixture.h"
 #include "windowsupport/messageboxes.h"
 
+#include "gallery/galleryview.h"
 #include "gallery/thumbnail.h"
-#include "gallery/thumbnailcontrol.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
 #include "platform/profile.h"
@@ -100,16 +100,17 @@ TEST_P(SavedSize, GivesTheWindowItsOuterSizeOnTheScreen)
     {
         TMainForm form;
         showUntilFirstPaint(form);
-        ASSERT_EQ(form.thumbnails().size(), 1u) << "the start goes on whatever the value";
+        ASSERT_EQ(form.thumbnails().count(), 1) << "the start goes on whatever the value";
         const QRect available = form.screen()->availableGeometry();
         EXPECT_EQ(form.outerWidth(), c.width == Screen ? available.width() : c.width);
         if (c.height == Smallest) {
             const mainwindow::AnswerListBox &list = *form.ListBox1;
             EXPECT_EQ(list.height(), 3 * list.itemHeight() + 2 * list.frameWidth());
             const QRect viewport = form.ScrollBox1->viewport()->rect();
-            const gallery::ThumbnailControl *tile = form.thumbnails().front();
+            const gallery::GalleryView &tiles = form.thumbnails();
+            const QRect tile = tiles.tileRect(0);
             EXPECT_TRUE(viewport.contains(
-                QRect(tile->mapTo(form.ScrollBox1->viewport(), QPoint()), tile->size())));
+                QRect(tiles.mapTo(form.ScrollBox1->viewport(), tile.topLeft()), tile.size())));
             EXPECT_TRUE(form.rect().contains(form.ComboBox1->geometry()));
         } else {
             EXPECT_EQ(form.outerHeight(), c.height == Screen ? available.height() : c.height);
@@ -159,8 +160,8 @@ TEST_P(SavedGroup, SelectsTheStoredEntry)
     TMainForm form;
     showUntilFirstPaint(form);
     EXPECT_EQ(form.ComboBox1->currentIndex(), c.selected);
-    const std::size_t tiles = c.selected < 0 ? 0 : c.selected == 0 ? 1 : 2;
-    EXPECT_EQ(form.thumbnails().size(), tiles);
+    const int tiles = c.selected < 0 ? 0 : c.selected == 0 ? 1 : 2;
+    EXPECT_EQ(form.thumbnails().count(), tiles);
     EXPECT_EQ(form.StatusBar1->currentMessage().isEmpty(), c.selected < 0);
 }
 
@@ -183,7 +184,7 @@ TEST(Settings, NoGroupSelectedIsStoredAndPickingOneBuildsItsGallery)
         EXPECT_TRUE(form.thumbnails().empty());
         form.ComboBox1->setCurrentIndex(1);
         Q_EMIT form.ComboBox1->activated(1);
-        EXPECT_EQ(form.thumbnails().size(), 1u);
+        EXPECT_EQ(form.thumbnails().count(), 1);
         form.ComboBox1->setCurrentIndex(-1);
     }
     EXPECT_EQ(library.readSettings(), "[Einstellung]\nAuswahl=-1\nGroesse=800x700\n");
@@ -265,7 +266,7 @@ TEST(Settings, AFolderInPlaceOfTheFileStaysAsItWasAndTheRunEndsNormally)
         TMainForm form;
         showUntilFirstPaint(form);
         EXPECT_EQ(form.ComboBox1->currentIndex(), 0);
-        EXPECT_EQ(form.thumbnails().size(), 1u);
+        EXPECT_EQ(form.thumbnails().count(), 1);
         EXPECT_EQ(form.outerWidth(), 769);
         EXPECT_EQ(form.outerHeight(), 713);
     }
@@ -298,7 +299,7 @@ TEST(Settings, AVeryLongWorkingFolderStillRuns)
         TMainForm form;
         EXPECT_FALSE(form.startupFailed());
         showUntilFirstPaint(form);
-        EXPECT_EQ(form.thumbnails().size(), 1u);
+        EXPECT_EQ(form.thumbnails().count(), 1);
     }
     // Leave and remove the deep folders one by one: their full names are too long for one call.
     EXPECT_TRUE(std::filesystem::exists("Lotsmar.ini"));

@@ -3,7 +3,7 @@
 // only after a confirmation, the old file set aside.
 #include "windowsupport/libraryfixture.h"
 
-#include "gallery/thumbnailcontrol.h"
+#include "gallery/galleryview.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/mainform.h"
 #include "progress/progresswindow.h"
@@ -282,9 +282,9 @@ TEST_P(LernstandChoice, OpensTheQuestionOfTheClickedSign)
     writeRecord();
     showForm();
     if (row.fromQuiz) {
-        gallery::ThumbnailControl *tile = tileOf(*m_form, m_library.picturePath(0, "105.jpg"));
-        ASSERT_NE(tile, nullptr);
-        QTest::mouseClick(tile, Qt::LeftButton);
+        const int tile = tileOf(*m_form, m_library.picturePath(0, "105.jpg"));
+        ASSERT_GE(tile, 0);
+        clickTile(*m_form, tile);
         ASSERT_TRUE(m_form->ScrollBox1->isHidden());
     }
     const QPointer<ProgressWindow> window = openProgress();
@@ -352,7 +352,7 @@ TEST_P(LernstandNewRecord, SetsTheOldFileAsideOnlyWhenConfirmed)
         QTest::keyClick(window, Qt::Key_Escape);
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return m_form->findChild<ProgressWindow *>() == nullptr; }));
-        return m_form->thumbnails().at(0)->toolTip();
+        return m_form->thumbnails().toolTip(0);
     };
     if (!row.setAside) {
         EXPECT_TRUE(setAside.empty());
