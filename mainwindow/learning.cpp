@@ -22,12 +22,6 @@ namespace mainwindow {
 
 namespace {
 
-std::string fileNameOf(const std::string &path)
-{
-    const std::size_t slash = path.rfind(signlib::PathDelimiter);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string folderOf(const std::string &path)
 {
     const std::size_t slash = path.rfind(signlib::PathDelimiter);
@@ -70,7 +64,8 @@ int utcOffsetAt(signlib::Seconds time)
 
 signlib::SignKey signKeyOf(const std::string &picturePath)
 {
-    return {fileNameOf(folderOf(picturePath)), signlib::signNumberOf(fileNameOf(picturePath))};
+    return {signlib::fileNameOf(folderOf(picturePath)),
+            signlib::signNumberOf(signlib::fileNameOf(picturePath))};
 }
 
 std::string lineKey(const std::string &line)
@@ -101,7 +96,7 @@ DueSigns dueSigns(const SignStates &states, const std::vector<std::string> &grou
             if (state == states.end())
                 continue;
             if (state->second.isDue(now))
-                signs.push_back({state->second.due, int(group), fileNameOf(path)});
+                signs.push_back({state->second.due, int(group), signlib::fileNameOf(path)});
             else if (!due.next || state->second.due < *due.next)
                 due.next = state->second.due;
         }

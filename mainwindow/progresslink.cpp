@@ -14,33 +14,13 @@
 
 namespace mainwindow {
 
-namespace {
-
-std::string fileNameOf(const std::string &path)
-{
-    return path.substr(path.rfind(signlib::PathDelimiter) + 1);
-}
-
-} // namespace
-
 std::vector<progress::ProgressGroup> TMainForm::progressGroups() const
 {
-    std::vector<progress::ProgressGroup> groups;
+    std::vector<QString> names;
+    for (int index = 0; index < m_library.groupCount(); ++index)
+        names.push_back(ComboBox1->itemText(index));
     // A library of its own lists the groups: the window's keeps the gallery's pictures.
-    signlib::SignLibrary lister = m_library;
-    const int count = m_library.groupCount();
-    for (int index = 0; index < count && index < ComboBox1->count(); ++index) {
-        lister.SelectGroup(index);
-        lister.FindPictureFiles(lister.CurrentGroupDir, ".jpg");
-        progress::ProgressGroup group;
-        group.name = ComboBox1->itemText(index);
-        group.path = lister.CurrentGroupDir;
-        group.listing.folder = fileNameOf(lister.CurrentGroupDir);
-        for (const std::string &path : lister.PictureFiles)
-            group.listing.fileNames.push_back(fileNameOf(path));
-        groups.push_back(std::move(group));
-    }
-    return groups;
+    return progress::progressGroups(m_library, names);
 }
 
 void TMainForm::showProgressWindow()
@@ -85,7 +65,7 @@ void TMainForm::openChosenSign(int group, const std::string &fileName)
         ComboBox1Change();
     }
     for (std::size_t index = 0; index < m_library.PictureFiles.size(); ++index) {
-        if (fileNameOf(m_library.PictureFiles[index]) == fileName) {
+        if (signlib::fileNameOf(m_library.PictureFiles[index]) == fileName) {
             Thumbnails->pressTile(int(index), Qt::LeftButton);
             return;
         }

@@ -449,4 +449,22 @@ void ProgressWindow::startNewRecord()
     showFigures();
 }
 
+std::vector<ProgressGroup> progressGroups(signlib::SignLibrary library,
+                                          const std::vector<QString> &names)
+{
+    std::vector<ProgressGroup> groups;
+    for (int index = 0; index < library.groupCount() && index < int(names.size()); ++index) {
+        library.SelectGroup(index);
+        library.FindPictureFiles(library.CurrentGroupDir, ".jpg");
+        ProgressGroup group;
+        group.name = names[std::size_t(index)];
+        group.path = library.CurrentGroupDir;
+        group.listing.folder = signlib::fileNameOf(library.CurrentGroupDir);
+        for (const std::string &path : library.PictureFiles)
+            group.listing.fileNames.push_back(signlib::fileNameOf(path));
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
 } // namespace progress

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "signlib/learning.h"
+#include "signlib/signlibrary.h"
 
 #include <QDialog>
 #include <QString>
@@ -30,6 +31,11 @@ struct ProgressGroup
     // Its folder's name, as the record names the group, and its pictures' file names.
     signlib::GroupListing listing;
 };
+
+// The groups of a library whose group folders are found, listed by their pictures; group i is
+// named names[i] as the group list names it.
+std::vector<ProgressGroup> progressGroups(signlib::SignLibrary library,
+                                          const std::vector<QString> &names);
 
 // What the window shows and when: the answers are read from the record at this time, and days
 // are counted in the local time this offset from UTC gives.

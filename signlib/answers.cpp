@@ -159,6 +159,11 @@ std::string signNumberOf(std::string_view pictureName)
     return number;
 }
 
+std::string fileNameOf(const std::string &path)
+{
+    return path.substr(path.rfind(PathDelimiter) + 1);
+}
+
 AnswerVerdict SignLibrary::JudgeAnswerLine(const std::string &line) const
 {
     const std::size_t tab = line.find('\t');

@@ -125,6 +125,9 @@ std::vector<std::string> splitCatalogueLines(std::string_view text);
 // regardless of letter case: "101-10.JPG" -> "101-10", "a.jpg.jpg" -> "a.jpg".
 std::string signNumberOf(std::string_view pictureName);
 
+// What follows a path's last separator: "/a/Bilder/101.jpg" -> "101.jpg", "101.jpg" -> itself.
+std::string fileNameOf(const std::string &path);
+
 // The message for a missing folder or file, as the information box shows it.
 std::string missingFolderMessage(const std::string &folder);
 std::string missingFileMessage(const std::string &file);

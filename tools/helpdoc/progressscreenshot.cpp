@@ -22,34 +22,18 @@ constexpr int PracticeDays = 70;
 // order; the others are untouched.
 constexpr int PractisedGroups[] = {0, 2, 4};
 
-std::string fileNameOf(const std::string &path)
-{
-    return path.substr(path.rfind(signlib::PathDelimiter) + 1);
-}
-
 std::vector<progress::ProgressGroup> libraryGroups(const QString &libraryDir)
 {
     signlib::SignLibrary library;
     library.BaseDir = libraryDir.toStdString() + signlib::PathDelimiter;
     library.CheckGroupFolders();
     library.findFurtherGroups();
-    std::vector<progress::ProgressGroup> groups;
-    const int count = signlib::FirstFurtherGroup + int(library.FurtherGroups.size());
-    for (int index = 0; index < count; ++index) {
-        library.SelectGroup(index);
-        library.FindPictureFiles(library.CurrentGroupDir, ".jpg");
-        progress::ProgressGroup group;
-        // The names the window's group list gives the first two groups.
-        group.name = index == 0   ? QStringLiteral("Allgemeine und besondere Gefahrzeichen")
-                     : index == 1 ? QStringLiteral("Neue Verkehrszeichen seit 2020")
-                                  : QString::fromStdString(fileNameOf(library.CurrentGroupDir));
-        group.path = library.CurrentGroupDir;
-        group.listing.folder = fileNameOf(library.CurrentGroupDir);
-        for (const std::string &path : library.PictureFiles)
-            group.listing.fileNames.push_back(fileNameOf(path));
-        groups.push_back(std::move(group));
-    }
-    return groups;
+    // The names the window's group list gives the groups.
+    std::vector<QString> names = {QStringLiteral("Allgemeine und besondere Gefahrzeichen"),
+                                  QStringLiteral("Neue Verkehrszeichen seit 2020")};
+    for (const std::string &further : library.FurtherGroups)
+        names.push_back(QString::fromStdString(further));
+    return progress::progressGroups(library, names);
 }
 
 // A learner who practises on most evenings of the last ten weeks: every due sign and a few new
